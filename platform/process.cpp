@@ -1,0 +1,346 @@
+#include "platform/process.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+std::optional<int> ExitStatus::code() const {
+    if (WIFEXITED(wait_status)) {
+        return WEXITSTATUS(wait_status);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ExitStatus::signal() const {
+    if (WIFSIGNALED(wait_status)) {
+        return WTERMSIG(wait_status);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
+    void reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    UniqueFd read_end;
+    UniqueFd write_end;
+};
+
+// Moves a descriptor above the standard three, so that the child's dup2 onto 0, 1 and 2 can
+// never overwrite a pipe end it still has to install.
+std::optional<OsError> lift_above_standard_streams(UniqueFd& fd) {
+    if (fd.get() > STDERR_FILENO) {
+        return std::nullopt;
+    }
+    const int lifted = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (lifted < 0) {
+        return OsError(errno);
+    }
+    fd = UniqueFd(lifted);
+    return std::nullopt;
+}
+
+// Close-on-exec on both ends keeps concurrently started children from inheriting each other's pipes.
+std::variant<Pipe, OsError> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, 0) != 0) {
+        return OsError(errno);
+    }
+    Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+    for (UniqueFd* end : {&pipe.read_end, &pipe.write_end}) {
+        if (auto error = lift_above_standard_streams(*end)) {
+            return *error;
+        }
+    }
+    return pipe;
+}
+
+// The inherited environment with the overrides applied in order.
+std::vector<std::string> child_environment(const Command& command) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : command.environment_overrides) {
+        const std::string prefix = name + "=";
+        auto existing = std::find_if(entries.begin(), entries.end(),
+                                     [&](const std::string& entry) { return entry.starts_with(prefix); });
+        if (existing != entries.end()) {
+            *existing = prefix + value;
+        } else {
+            entries.push_back(prefix + value);
+        }
+    }
+    return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+class SpawnFileActions {
+public:
+    SpawnFileActions() { error_ = ::posix_spawn_file_actions_init(&actions_); }
+    ~SpawnFileActions() {
+        if (error_ == 0) {
+            ::posix_spawn_file_actions_destroy(&actions_);
+        }
+    }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    int init_error() const { return error_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    int error_ = 0;
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() { error_ = ::posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() {
+        if (error_ == 0) {
+            ::posix_spawnattr_destroy(&attributes_);
+        }
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    int init_error() const { return error_; }
+    posix_spawnattr_t* get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_{};
+    int error_ = 0;
+};
+
+// The child starts with no blocked signals and with the default SIGPIPE action, whatever the
+// calling thread has blocked or ignored.
+int configure_signals(SpawnAttributes& attributes) {
+    sigset_t none;
+    sigset_t broken_pipe;
+    sigemptyset(&none);
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    if (int error = ::posix_spawnattr_setsigmask(attributes.get(), &none)) {
+        return error;
+    }
+    if (int error = ::posix_spawnattr_setsigdefault(attributes.get(), &broken_pipe)) {
+        return error;
+    }
+    return ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+struct ChildPipes {
+    Pipe input;
+    Pipe output;
+    Pipe error;
+};
+
+std::variant<pid_t, OsError> spawn(const Command& command, ChildPipes& pipes) {
+    // An empty name would otherwise be searched for on PATH.
+    if (command.program.empty()) {
+        return OsError(ENOENT);
+    }
+    SpawnFileActions actions;
+    if (actions.init_error() != 0) {
+        return OsError(actions.init_error());
+    }
+    const std::pair<int, int> installs[] = {
+        {pipes.input.read_end.get(), STDIN_FILENO},
+        {pipes.output.write_end.get(), STDOUT_FILENO},
+        {pipes.error.write_end.get(), STDERR_FILENO},
+    };
+    for (const auto& [from, to] : installs) {
+        if (int error = ::posix_spawn_file_actions_adddup2(actions.get(), from, to)) {
+            return OsError(error);
+        }
+    }
+    SpawnAttributes attributes;
+    if (attributes.init_error() != 0) {
+        return OsError(attributes.init_error());
+    }
+    if (int error = configure_signals(attributes)) {
+        return OsError(error);
+    }
+
+    std::vector<std::string> argument_strings;
+    argument_strings.reserve(command.arguments.size() + 1);
+    argument_strings.push_back(command.program);
+    argument_strings.insert(argument_strings.end(), command.arguments.begin(), command.arguments.end());
+    std::vector<char*> argv = pointers_to(argument_strings);
+    std::vector<std::string> environment_strings = child_environment(command);
+    std::vector<char*> envp = pointers_to(environment_strings);
+
+    pid_t pid = -1;
+    if (int error = ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(),
+                                   envp.data())) {
+        return OsError(error);
+    }
+    return pid;
+}
+
+// Collects one output stream; a failed read discards what was collected.
+class StreamReader {
+public:
+    explicit StreamReader(UniqueFd fd) : fd_(std::move(fd)) {}
+
+    bool is_open() const { return fd_.is_open(); }
+    int fd() const { return fd_.get(); }
+
+    // Reads what is available now; closes the stream at its end or on failure.
+    void read_available() {
+        constexpr std::size_t chunk = 64 * 1024;
+        // The spare room past `used_` is zero-filled once and reused; the string's own geometric
+        // growth keeps very large outputs linear.
+        if (buffer_.size() - used_ < chunk) {
+            buffer_.resize(used_ + chunk);
+        }
+        const ssize_t count = ::read(fd_.get(), buffer_.data() + used_, buffer_.size() - used_);
+        if (count > 0) {
+            used_ += static_cast<std::size_t>(count);
+        } else if (count == 0) {
+            fd_.reset();
+        } else if (errno != EINTR && errno != EAGAIN) {
+            fail();
+        }
+    }
+
+    void fail() {
+        used_ = 0;
+        fd_.reset();
+    }
+
+    std::string take() {
+        buffer_.resize(used_);
+        return std::move(buffer_);
+    }
+
+private:
+    UniqueFd fd_;
+    std::string buffer_;
+    std::size_t used_ = 0;
+};
+
+// Drains both streams together until each has ended, so a child filling either pipe never stalls.
+void drain(StreamReader& output, StreamReader& error) {
+    StreamReader* readers[] = {&output, &error};
+    while (output.is_open() || error.is_open()) {
+        pollfd watched[2];
+        StreamReader* watched_readers[2];
+        nfds_t count = 0;
+        for (StreamReader* reader : readers) {
+            if (reader->is_open()) {
+                watched[count] = pollfd{reader->fd(), POLLIN, 0};
+                watched_readers[count] = reader;
+                ++count;
+            }
+        }
+        if (::poll(watched, count, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // Without poll the streams cannot be drained safely; closing them lets the child finish.
+            output.fail();
+            error.fail();
+            return;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (watched[i].revents != 0) {
+                watched_readers[i]->read_available();
+            }
+        }
+    }
+}
+
+std::variant<int, OsError> wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return OsError(errno);
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) {
+    ChildPipes pipes;
+    for (Pipe* pipe : {&pipes.input, &pipes.output, &pipes.error}) {
+        auto made = make_pipe();
+        if (auto* error = std::get_if<OsError>(&made)) {
+            return *error;
+        }
+        *pipe = std::move(std::get<Pipe>(made));
+    }
+
+    auto spawned = spawn(command, pipes);
+    if (auto* error = std::get_if<OsError>(&spawned)) {
+        return *error;
+    }
+    const pid_t pid = std::get<pid_t>(spawned);
+
+    // Only the child keeps its ends; closing our input end gives it end of input at once.
+    pipes.input = Pipe{};
+    pipes.output.write_end.reset();
+    pipes.error.write_end.reset();
+
+    StreamReader output(std::move(pipes.output.read_end));
+    StreamReader error(std::move(pipes.error.read_end));
+    drain(output, error);
+
+    auto waited = wait_for(pid);
+    if (auto* failure = std::get_if<OsError>(&waited)) {
+        return *failure;
+    }
+    return CapturedOutput{ExitStatus{std::get<int>(waited)}, output.take(), error.take()};
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// Runs a program to completion with all three standard streams piped.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/os_error.hpp"
+
+namespace platform {
+
+struct Command {
+    std::string program;  // a path, or a bare name looked up on PATH
+    std::vector<std::string> arguments{};
+    // Set in the child on top of the inherited environment, in this order.
+    std::vector<std::pair<std::string, std::string>> environment_overrides{};
+
+    Command& arg(std::string argument) {
+        arguments.push_back(std::move(argument));
+        return *this;
+    }
+};
+
+// The raw status that waiting for a child gave.
+struct ExitStatus {
+    int wait_status = 0;
+
+    // The exit code when the child exited normally; empty when a signal ended it.
+    std::optional<int> code() const;
+    // The signal that ended the child, if one did.
+    std::optional<int> signal() const;
+};
+
+struct CapturedOutput {
+    ExitStatus status;
+    std::string standard_output;
+    std::string standard_error;
+};
+
+// Starts `command`, gives it an empty standard input that is closed at once, drains standard
+// output and standard error together while it runs, and waits for it without a time limit.
+// Returns the error that kept the program from starting or from being waited for.
+std::variant<CapturedOutput, OsError> run_to_completion(const Command& command);
+
+}  // namespace platform

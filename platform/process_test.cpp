@@ -1,0 +1,176 @@
+#include "platform/process.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/temp_dir.hpp"
+
+namespace platform {
+namespace {
+
+CapturedOutput run_ok(const Command& command) {
+    auto result = run_to_completion(command);
+    if (auto* error = std::get_if<OsError>(&result)) {
+        ADD_FAILURE() << command.program << " did not run: " << error->diagnostic();
+        return {};
+    }
+    return std::get<CapturedOutput>(std::move(result));
+}
+
+Command shell(const std::string& script) {
+    return Command{"bash"}.arg("-c").arg(script);
+}
+
+TEST(RunToCompletion, CapturesBothStreamsFarBeyondPipeCapacity) {
+    // The streams are written alternately, so reading one after the other would stall the child.
+    const std::string padding(64, '.');
+    const auto captured = run_ok(shell("p=" + padding +
+                                       "; for ((i = 0; i < 16384; i++)); do echo \"out $i $p\"; echo \"err $i $p\" >&2; done"));
+    std::string expected_output;
+    std::string expected_error;
+    for (int i = 0; i < 16384; ++i) {
+        expected_output += "out " + std::to_string(i) + " " + padding + "\n";
+        expected_error += "err " + std::to_string(i) + " " + padding + "\n";
+    }
+    ASSERT_GT(expected_output.size(), 1u << 20);
+    EXPECT_EQ(captured.status.code(), 0);
+    EXPECT_EQ(captured.standard_output.size(), expected_output.size());
+    EXPECT_TRUE(captured.standard_output == expected_output);
+    EXPECT_EQ(captured.standard_error.size(), expected_error.size());
+    EXPECT_TRUE(captured.standard_error == expected_error);
+}
+
+TEST(RunToCompletion, KeepsBinaryOutputWhole) {
+    const auto captured = run_ok(shell("head -c 5000000 /dev/zero; printf 'a\\0b' >&2"));
+    EXPECT_EQ(captured.standard_output, std::string(5000000, '\0'));
+    EXPECT_EQ(captured.standard_error, std::string("a\0b", 3));
+}
+
+TEST(RunToCompletion, ChildReadsEndOfInputAtOnce) {
+    const auto captured = run_ok(Command{"cat"});
+    EXPECT_EQ(captured.status.code(), 0);
+    EXPECT_EQ(captured.standard_output, "");
+    EXPECT_EQ(captured.standard_error, "");
+}
+
+TEST(RunToCompletion, ReportsExitCode) {
+    const auto captured = run_ok(shell("printf out; printf err >&2; exit 3"));
+    EXPECT_EQ(captured.status.code(), 3);
+    EXPECT_EQ(captured.status.signal(), std::nullopt);
+    EXPECT_EQ(captured.standard_output, "out");
+    EXPECT_EQ(captured.standard_error, "err");
+}
+
+TEST(RunToCompletion, ReportsSignalDeath) {
+    const auto captured = run_ok(shell("printf before; kill -9 $$"));
+    EXPECT_EQ(captured.status.code(), std::nullopt);
+    EXPECT_EQ(captured.status.signal(), 9);
+    EXPECT_EQ(captured.standard_output, "before");
+}
+
+TEST(RunToCompletion, ReturnsTheErrorOfAProgramThatCannotStart) {
+    auto home = TempDir::create();
+    ASSERT_TRUE(std::holds_alternative<TempDir>(home));
+    const auto not_executable = std::get<TempDir>(home).path() / "not_executable";
+    std::ofstream(not_executable) << "#!/bin/sh\n";
+    std::filesystem::permissions(not_executable, std::filesystem::perms::owner_read);
+
+    const std::pair<std::string, int> cases[] = {
+        {"/nonexistent/program", ENOENT},
+        {"no-such-program-on-the-search-path", ENOENT},
+        {"", ENOENT},
+        {not_executable.string(), EACCES},
+    };
+    for (const auto& [program, code] : cases) {
+        const auto result = run_to_completion(Command{program});
+        ASSERT_TRUE(std::holds_alternative<OsError>(result)) << program;
+        EXPECT_EQ(std::get<OsError>(result).code(), code) << program;
+    }
+    const auto missing = run_to_completion(Command{"/nonexistent/program"});
+    EXPECT_NE(std::get<OsError>(missing).diagnostic().find("os error 2"), std::string::npos);
+}
+
+TEST(RunToCompletion, AppliesEnvironmentOverridesOnTopOfTheInheritedOnes) {
+    ::setenv("PLATFORM_TEST_INHERITED", "kept", 1);
+    ::setenv("PLATFORM_TEST_REPLACED", "old", 1);
+    Command command{"env"};
+    command.environment_overrides = {
+        {"PLATFORM_TEST_REPLACED", "new"},
+        {"PLATFORM_TEST_ADDED", "first"},
+        {"PLATFORM_TEST_ADDED", "second value"},
+    };
+    const auto captured = run_ok(command);
+    ::unsetenv("PLATFORM_TEST_INHERITED");
+    ::unsetenv("PLATFORM_TEST_REPLACED");
+
+    std::multiset<std::string> lines;
+    std::istringstream stream(captured.standard_output);
+    for (std::string line; std::getline(stream, line);) {
+        lines.insert(line);
+    }
+    EXPECT_EQ(lines.count("PLATFORM_TEST_INHERITED=kept"), 1u);
+    EXPECT_EQ(lines.count("PLATFORM_TEST_REPLACED=new"), 1u);
+    EXPECT_EQ(lines.count("PLATFORM_TEST_REPLACED=old"), 0u);
+    EXPECT_EQ(lines.count("PLATFORM_TEST_ADDED=second value"), 1u);
+    EXPECT_EQ(lines.count("PLATFORM_TEST_ADDED=first"), 0u);
+    EXPECT_EQ(lines.count("PATH=" + std::string(std::getenv("PATH"))), 1u);
+}
+
+// Descriptors of this process that any child inherits.
+std::set<int> inheritable_descriptors() {
+    std::set<int> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) {
+            descriptors.insert(fd);
+        }
+    }
+    return descriptors;
+}
+
+TEST(RunToCompletion, ConcurrentChildrenSeeOnlyTheirOwnPipes) {
+    std::set<int> expected = inheritable_descriptors();
+    expected.insert({0, 1, 2});
+
+    // Each child lists its descriptors: those it inherited plus the one the listing opens.
+    constexpr int thread_count = 4;
+    std::vector<std::string> problems(thread_count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 25; ++round) {
+                auto result = run_to_completion(Command{"ls"}.arg("/proc/self/fd"));
+                if (!std::holds_alternative<CapturedOutput>(result)) {
+                    problems[t] = "ls did not start";
+                    return;
+                }
+                std::istringstream listing(std::get<CapturedOutput>(result).standard_output);
+                int extra = 0;
+                for (int fd; listing >> fd;) {
+                    extra += expected.count(fd) == 0 ? 1 : 0;
+                }
+                if (extra != 1) {
+                    problems[t] = std::get<CapturedOutput>(result).standard_output;
+                    return;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const std::string& problem : problems) {
+        EXPECT_EQ(problem, "");
+    }
+}
+
+}  // namespace
+}  // namespace platform

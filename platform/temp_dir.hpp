@@ -1,0 +1,34 @@
+#pragma once
+// A uniquely named private directory that is removed with everything in it when released.
+
+#include <filesystem>
+#include <variant>
+
+#include "platform/os_error.hpp"
+
+namespace platform {
+
+// TMPDIR when set and not empty, otherwise /tmp.
+std::filesystem::path system_temp_dir();
+
+class TempDir {
+public:
+    // Creates ".tmp" plus six random characters of A-Z, a-z, 0-9 inside `parent`, mode 0700,
+    // drawing a new name on a clash.
+    static std::variant<TempDir, OsError> create(const std::filesystem::path& parent = system_temp_dir());
+
+    TempDir(TempDir&& other) noexcept;
+    TempDir& operator=(TempDir&& other) noexcept;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Removes the directory recursively without following symbolic links; errors are ignored.
+    ~TempDir();
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+}  // namespace platform

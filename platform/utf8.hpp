@@ -1,0 +1,15 @@
+#pragma once
+// UTF-8 validation and lossy decoding.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Returns `bytes` with every maximal ill-formed subpart replaced by U+FFFD; well-formed input is
+// returned unchanged.
+std::string decode_utf8_lossy(std::string_view bytes);
+
+}  // namespace platform

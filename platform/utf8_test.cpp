@@ -1,0 +1,69 @@
+#include "platform/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+const std::string R = "\xEF\xBF\xBD";
+
+struct LossyCase {
+    std::string input;
+    std::string expected;
+};
+
+TEST(Utf8, ReplacesEachMaximalIllFormedSubpart) {
+    const LossyCase cases[] = {
+        {"\x80", R},
+        {"\xBF\x80", R + R},
+        {"\xC0\xAF", R + R},  // C0 and C1 never start a sequence
+        {"\xC1\xBF", R + R},
+        {"\xC2", R},  // truncated at the end of input
+        {"\xC2" "A", R + "A"},
+        {"\xE0\x80\x80", R + R + R},  // overlong: E0 needs A0..BF next
+        {"\xE0\xA0", R},
+        {"\xE1\x80" "A", R + "A"},
+        {"\xED\xA0\x80", R + R + R},  // surrogate
+        {"\xF0\x80\x80", R + R + R},  // F0 needs 90..BF next
+        {"\xF0\x90\x80", R},
+        {"\xF0\x90\x80" "A", R + "A"},
+        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
+        {"\xF5\x80", R + R},
+        {"\xFE\xFF", R + R},
+        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + R + R + R + "b" + R + "c" + R + R + "d"},
+        {"\xC3\xA9\xFF\xC3\xA9", "\xC3\xA9" + R + "\xC3\xA9"},
+        {std::string(100, 'a') + "\x80" + "b", std::string(100, 'a') + R + "b"},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_FALSE(is_valid_utf8(input)) << testing::PrintToString(input);
+        EXPECT_EQ(decode_utf8_lossy(input), expected) << testing::PrintToString(input);
+    }
+}
+
+TEST(Utf8, KeepsWellFormedInputUnchanged) {
+    std::string long_mixed;
+    for (int i = 0; i < 1000; ++i) {
+        long_mixed += "plain text \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ";
+    }
+    const std::string cases[] = {
+        "",
+        "ascii only",
+        std::string("nul\0inside", 10),
+        "\xC2\x80",          // U+0080
+        "\xDF\xBF",          // U+07FF
+        "\xE0\xA0\x80",      // U+0800
+        "\xED\x9F\xBF",      // U+D7FF, just below the surrogates
+        "\xEE\x80\x80",      // U+E000, just above them
+        "\xEF\xBF\xBF",      // U+FFFF
+        "\xF0\x90\x80\x80",  // U+10000
+        "\xF4\x8F\xBF\xBF",  // U+10FFFF
+        long_mixed,
+    };
+    for (const std::string& input : cases) {
+        EXPECT_TRUE(is_valid_utf8(input)) << testing::PrintToString(input);
+        EXPECT_EQ(decode_utf8_lossy(input), input) << testing::PrintToString(input);
+    }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Assertions that raise the runner's failures with the standard texts.
+
+#include <cstdint>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+// "[111, 107, 10]": every byte as an unsigned decimal number.
+std::string display_bytes(std::string_view bytes);
+
+// The three lines of a failed equality: the heading (with ": " and the message when there is
+// one), then "  left: " and " right: " with the two displays.
+std::string equality_failure_message(std::string_view left_display, std::string_view right_display,
+                                     std::optional<std::string_view> message);
+
+void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
+                  std::source_location where = std::source_location::current());
+
+void assert_equal_bytes(std::string_view left, std::string_view right,
+                        std::optional<std::string_view> message,
+                        std::source_location where = std::source_location::current());
+
+// Raises "assertion failed: " followed by `condition_text` unless `condition` holds.
+void assert_that(bool condition, std::string_view condition_text,
+                 std::source_location where = std::source_location::current());
+
+}  // namespace runner

@@ -1,0 +1,108 @@
+#include "runner/entry.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/process_arguments.hpp"
+#include "platform/thread.hpp"
+#include "runner/cli.hpp"
+#include "runner/failure.hpp"
+#include "runner/help.hpp"
+#include "runner/json_report.hpp"
+#include "runner/notice.hpp"
+#include "runner/pretty_report.hpp"
+#include "runner/terse_report.hpp"
+#include "runner/xml_report.hpp"
+
+namespace runner {
+namespace {
+
+std::unique_ptr<Report> make_run_report(const RunConfiguration& config, Sink& out, bool parallel,
+                                        bool colour) {
+    switch (config.format) {
+        case OutputFormat::pretty:
+            return std::make_unique<PrettyReport>(out, parallel, colour, config.time_limits);
+        case OutputFormat::terse: return std::make_unique<TerseReport>(out, parallel, colour);
+        case OutputFormat::json: return std::make_unique<JsonReport>(out, config.show_output);
+        case OutputFormat::junit: return std::make_unique<XmlReport>(out, config.show_output);
+    }
+    return nullptr;
+}
+
+// Listings are never coloured, and the XML report lists in the human form.
+std::unique_ptr<Report> make_listing_report(const RunConfiguration& config, Sink& out) {
+    switch (config.format) {
+        case OutputFormat::terse: return std::make_unique<TerseReport>(out, false, false);
+        case OutputFormat::json: return std::make_unique<JsonReport>(out, config.show_output);
+        case OutputFormat::pretty:
+        case OutputFormat::junit: break;
+    }
+    return std::make_unique<PrettyReport>(out, false, false, std::nullopt);
+}
+
+bool colour_on(const RunConfiguration& config, bool out_is_terminal) {
+    switch (config.colour) {
+        case ColourChoice::always: return true;
+        case ColourChoice::never: return false;
+        case ColourChoice::automatic: break;
+    }
+    return !config.no_capture && out_is_terminal;
+}
+
+int run_configured(const RunConfiguration& config, Registry registry,
+                   const Environment& environment, Streams streams, const ExecutionClock& clock) {
+    if (config.log_path) streams.out.write("warning: `--logfile` is deprecated");
+    if (config.list_only) {
+        list_selection(config, registry, *make_listing_report(config, streams.out));
+        return 0;
+    }
+    const std::uint64_t threads = effective_thread_count(config, environment);
+    const auto report = make_run_report(config, streams.out, threads > 1,
+                                        colour_on(config, streams.out_is_terminal));
+    return run_selection(config, registry, *report, threads, clock) ? 0 : failure_status;
+}
+
+}  // namespace
+
+int run_tests(Registry registry, std::span<const std::string> arguments,
+              const Environment& environment, Streams streams, const ExecutionClock& clock) {
+    set_current_thread_name("main");
+    try {
+        const std::string_view program = arguments.empty() ? "..." : std::string_view(arguments[0]);
+        const auto options = arguments.empty() ? arguments : arguments.subspan(1);
+        const ParseOutcome outcome = parse_command_line(options, environment);
+        if (std::holds_alternative<HelpRequested>(outcome)) {
+            streams.out.write(help_text(program));
+            return 0;
+        }
+        if (const auto* error = std::get_if<CommandLineError>(&outcome)) {
+            streams.err.write("error: " + error->message + "\n");
+            return failure_status;
+        }
+        return run_configured(std::get<RunConfiguration>(outcome), registry, environment, streams,
+                              clock);
+    } catch (const OutputError& error) {
+        try {
+            streams.err.write("error: io error when listing tests: " + std::string(error.what()) +
+                              "\n");
+        } catch (const OutputError&) {
+            // Standard error is gone too; the status still tells.
+        }
+        return failure_status;
+    } catch (const Failure&) {
+        // A stop of the runner: its notice is on standard error already.
+        return failure_status;
+    }
+}
+
+void run_tests(Registry registry) {
+    const std::vector<std::string> arguments = platform::process_arguments();
+    FdSink out(STDOUT_FILENO);
+    FdSink err(STDERR_FILENO);
+    const int status = run_tests(registry, arguments, ProcessEnvironment(),
+                                 Streams{out, err, platform::is_terminal(STDOUT_FILENO)});
+    if (status != 0) std::exit(status);
+}
+
+}  // namespace runner

@@ -1,0 +1,48 @@
+#pragma once
+// The runner's environment variables, read through an interface so tests can supply their own.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+namespace variable {
+inline constexpr std::string_view bootstrap = "GOLDEN_BOOTSTRAP";
+inline constexpr std::string_view no_capture = "GOLDEN_TEST_NOCAPTURE";
+inline constexpr std::string_view threads = "GOLDEN_TEST_THREADS";
+inline constexpr std::string_view shuffle = "GOLDEN_TEST_SHUFFLE";
+inline constexpr std::string_view shuffle_seed = "GOLDEN_TEST_SHUFFLE_SEED";
+inline constexpr std::string_view time_unit = "GOLDEN_TEST_TIME_UNIT";
+inline constexpr std::string_view time_integration = "GOLDEN_TEST_TIME_INTEGRATION";
+inline constexpr std::string_view time_doctest = "GOLDEN_TEST_TIME_DOCTEST";
+inline constexpr std::string_view backtrace = "GOLDEN_BACKTRACE";
+}  // namespace variable
+
+class Environment {
+public:
+    virtual ~Environment() = default;
+    // The variable's value, or nothing when it is unset or not valid UTF-8.
+    virtual std::optional<std::string> get(std::string_view name) const = 0;
+};
+
+// The process's own environment, read at each call.
+class ProcessEnvironment final : public Environment {
+public:
+    std::optional<std::string> get(std::string_view name) const override;
+};
+
+// A fixed set of variables, for tests and embedding.
+class FixedEnvironment final : public Environment {
+public:
+    FixedEnvironment() = default;
+    FixedEnvironment(std::initializer_list<std::pair<const std::string, std::string>> values)
+        : values_(values) {}
+    std::optional<std::string> get(std::string_view name) const override;
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+}  // namespace runner

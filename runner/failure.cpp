@@ -1,0 +1,29 @@
+#include "runner/failure.hpp"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/thread.hpp"
+#include "runner/capture.hpp"
+#include "runner/notice.hpp"
+#include "runner/output.hpp"
+
+namespace runner {
+
+void fail(std::string message, std::source_location where) {
+    const SourcePosition position = SourcePosition::from(where);
+    if (std::uncaught_exceptions() > 0) {
+        // A second failure while one unwinds: the process cannot go on, so save what it has.
+        if (const std::string* captured = current_capture()) {
+            (void)write_all(STDOUT_FILENO, *captured);
+        }
+        (void)write_all(STDERR_FILENO,
+                        compose_failure_notice(current_thread_name(),
+                                               platform::current_thread_id(), position, message));
+        std::abort();
+    }
+    emit_failure_notice(position, message);
+    throw Failure(std::move(message), position);
+}
+
+}  // namespace runner

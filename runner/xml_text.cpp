@@ -1,0 +1,82 @@
+#include "runner/xml_text.hpp"
+
+#include "platform/utf8.hpp"
+
+namespace runner {
+
+namespace {
+
+// Valid UTF-8 with every character that XML 1.0 forbids replaced by a visible stand-in.
+std::string xml_allowed_text(std::string_view bytes) {
+    const std::string decoded = platform::decode_utf8_lossy(bytes);
+    std::string allowed;
+    allowed.reserve(decoded.size());
+    for (std::size_t at = 0; at < decoded.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(decoded[at]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            // U+2400 + byte, the control picture, is E2 90 (80 + byte) in UTF-8.
+            allowed += "\xE2\x90";
+            allowed += static_cast<char>(0x80 + byte);
+        } else if (decoded.compare(at, 3, "\xEF\xBF\xBE") == 0 || decoded.compare(at, 3, "\xEF\xBF\xBF") == 0) {
+            // U+FFFE or U+FFFF; in valid UTF-8 these bytes can only be that character.
+            allowed += "\xEF\xBF\xBD";
+            at += 2;
+        } else {
+            allowed += decoded[at];
+        }
+    }
+    return allowed;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+std::string xml_character_data(std::string_view output) {
+    const std::string text = xml_allowed_text(output);
+    std::string encoded;
+    encoded.reserve(text.size() + 16);
+    std::size_t line_start = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t line_end = text.find('\n', line_start);
+        const bool last = line_end == std::string::npos;
+        std::string line = text.substr(line_start, last ? std::string::npos : line_end - line_start);
+        if (!first) encoded += "&#xA;";
+        // An empty section between two line feeds carries nothing and is left out.
+        if (first || last || !line.empty()) {
+            replace_all(line, "]]>", "]]]]><![CDATA[>");
+            replace_all(line, "<?", "<]]><![CDATA[?");
+            encoded += "<![CDATA[";
+            encoded += line;
+            encoded += "]]>";
+        }
+        if (last) break;
+        line_start = line_end + 1;
+    }
+    return encoded;
+}
+
+std::string xml_attribute_value(std::string_view value) {
+    const std::string text = xml_allowed_text(value);
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\n': escaped += "&#xA;"; break;
+            case '\r': escaped += "&#xD;"; break;
+            case '\t': escaped += "&#x9;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace runner

@@ -1,0 +1,54 @@
+#pragma once
+// The golden suite's registry and the shared operations its cases are built from.
+
+#include <cstdint>
+#include <filesystem>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
+#include "runner/registry.hpp"
+
+namespace golden {
+
+// Fixture paths, all derived from the project root fixed at build time.
+std::filesystem::path golden_dir();
+std::filesystem::path default_tool_path();
+std::string forward_slashes(const std::filesystem::path& path);
+std::string settings_text(std::string_view tool_text);
+platform::TempDir setup_home(std::source_location where = std::source_location::current());
+
+// Invocation of the tool under test.
+platform::Command tool_command(const std::filesystem::path& home);
+platform::Command pipeline_command(std::string_view prefix, std::string_view suffix,
+                                   const std::filesystem::path& home);
+std::string shell_word(std::string_view text);
+using RunOutcome = std::variant<platform::CapturedOutput, platform::OsError>;
+RunOutcome run_to_completion(const platform::Command& command);
+std::int32_t exit_code_of(const platform::ExitStatus& status);
+
+// Golden files.
+enum class ExitCodeError { empty, invalid_digit, above_range, below_range };
+std::variant<std::int32_t, ExitCodeError> parse_exit_code(std::string_view text);
+std::int32_t golden_exit_code(std::string_view case_name);
+std::string golden_stdout(std::string_view case_name);
+
+// The checks; each raises its failure at the caller's position.
+platform::CapturedOutput check_started(RunOutcome outcome, std::string_view start_message,
+                                       std::source_location where = std::source_location::current());
+void check_exit_code(std::string_view case_name, const platform::CapturedOutput& output,
+                     std::source_location where = std::source_location::current());
+void check_stdout(std::string_view case_name, const platform::CapturedOutput& output,
+                  std::source_location where = std::source_location::current());
+void check_marker(std::string_view decoded_stderr, std::string_view marker,
+                  std::string_view failure_prefix,
+                  std::source_location where = std::source_location::current());
+void check_exists(const std::filesystem::path& path, std::string_view condition_text,
+                  std::source_location where = std::source_location::current());
+
+extern const runner::RegistryEntry registry[9];
+
+}  // namespace golden
