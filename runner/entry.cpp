@@ -7,6 +7,7 @@
 #include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
 #include "runner/cli.hpp"
+#include "runner/thread_count.hpp"
 #include "runner/failure.hpp"
 #include "runner/help.hpp"
 #include "runner/json_report.hpp"

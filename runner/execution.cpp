@@ -117,7 +117,8 @@ struct CaseSettings {
 
 // The worker steps: capture, time, call, judge.
 CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings) {
-    CaseResult result{.entry = entry};
+    CaseResult result;
+    result.entry = entry;
     CaseOutcome outcome;
     {
         std::optional<CaptureScope> capture;
@@ -188,7 +189,10 @@ private:
     // Starts the case; its result arrives through the queue.
     std::thread start(std::uint64_t id, const RegistryEntry& entry) {
         if (reported_ignored(entry)) {
-            queue_->push({id, CaseResult{.entry = entry, .kind = ResultKind::ignored}});
+            CaseResult ignored;
+            ignored.entry = entry;
+            ignored.kind = ResultKind::ignored;
+            queue_->push({id, std::move(ignored)});
             return {};
         }
         try {

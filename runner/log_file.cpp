@@ -37,7 +37,7 @@ void LogFile::write_result(const CaseResult& result) {
     line += result.entry.name;
     if (result.duration) {
         line += " <";
-        line += case_duration_text(*result.duration);
+        line += format_case_duration(*result.duration);
         line += '>';
     }
     write_line(std::move(line));

@@ -193,10 +193,6 @@ platform::Command pipeline_command(std::string_view prefix, std::string_view suf
     return platform::Command{"bash", {"-c", std::move(script)}, environment_overrides(home, tool)};
 }
 
-RunOutcome run_to_completion(const platform::Command& command) {
-    return platform::run_to_completion(command);
-}
-
 std::int32_t exit_code_of(const platform::ExitStatus& status) {
     const auto code = status.code();
     return code ? static_cast<std::int32_t>(*code) : -1;
@@ -396,15 +392,15 @@ constexpr runner::RegistryEntry entry(std::string_view name, std::uint64_t line,
 
 // In ascending byte order of name; the positions are checked against this file by a unit test.
 const runner::RegistryEntry registry[9] = {
-    entry("golden_cleanup_session_empty", 310, 6, golden_cleanup_session_empty),
-    entry("golden_deliver", 338, 6, golden_deliver),
-    entry("golden_deliver_no_target", 353, 6, golden_deliver_no_target),
-    entry("golden_list_empty", 278, 6, golden_list_empty),
-    entry("golden_session_resume_empty", 318, 6, golden_session_resume_empty),
-    entry("golden_setup", 326, 6, golden_setup),
-    entry("golden_stop_all", 365, 6, golden_stop_all),
-    entry("golden_stop_nonexistent", 299, 6, golden_stop_nonexistent),
-    entry("golden_unknown_cmd", 289, 6, golden_unknown_cmd),
+    entry("golden_cleanup_session_empty", 306, 6, golden_cleanup_session_empty),
+    entry("golden_deliver", 334, 6, golden_deliver),
+    entry("golden_deliver_no_target", 349, 6, golden_deliver_no_target),
+    entry("golden_list_empty", 274, 6, golden_list_empty),
+    entry("golden_session_resume_empty", 314, 6, golden_session_resume_empty),
+    entry("golden_setup", 322, 6, golden_setup),
+    entry("golden_stop_all", 361, 6, golden_stop_all),
+    entry("golden_stop_nonexistent", 295, 6, golden_stop_nonexistent),
+    entry("golden_unknown_cmd", 285, 6, golden_unknown_cmd),
 };
 
 }  // namespace golden

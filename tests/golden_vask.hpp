@@ -27,7 +27,7 @@ platform::Command pipeline_command(std::string_view prefix, std::string_view suf
                                    const std::filesystem::path& home);
 std::string shell_word(std::string_view text);
 using RunOutcome = std::variant<platform::CapturedOutput, platform::OsError>;
-RunOutcome run_to_completion(const platform::Command& command);
+using platform::run_to_completion;
 std::int32_t exit_code_of(const platform::ExitStatus& status);
 
 // Golden files.
