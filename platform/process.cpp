@@ -81,7 +81,7 @@ std::optional<OsError> lift_above_standard_streams(UniqueFd& fd) {
 // Close-on-exec on both ends keeps concurrently started children from inheriting each other's pipes.
 std::variant<Pipe, OsError> make_pipe() {
     int fds[2];
-    if (::pipe2(fds, 0) != 0) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
         return OsError(errno);
     }
     Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};

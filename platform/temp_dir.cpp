@@ -61,7 +61,7 @@ void remove_entry(int parent_fd, const char* name) {
         ::unlinkat(parent_fd, name, 0);
         return;
     }
-    if (false) {
+    if ((status.st_mode & S_IRWXU) != S_IRWXU) {
         ::fchmodat(parent_fd, name, (status.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
     }
     const int dir_fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

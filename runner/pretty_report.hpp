@@ -2,6 +2,7 @@
 // The pretty console report: one line per case, and the pretty listing.
 
 #include <optional>
+#include <string>
 
 #include "runner/config.hpp"
 #include "runner/output.hpp"

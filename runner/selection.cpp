@@ -91,6 +91,7 @@ std::optional<std::uint64_t> settle_shuffle_seed(const RunConfiguration& config,
 RunOrder put_in_run_order(const Selection& selection, bool run_benchmarks,
                           std::optional<std::uint64_t> seed) {
     RunOrder order;
+    order.cases.reserve(selection.entries.size());
     for (const RegistryEntry& entry : selection.entries) {
         if (run_benchmarks && entry.benchmark) {
             order.benchmarks.push_back(entry);

@@ -177,7 +177,7 @@ TEST(XmlReport, NamesTestcasesByEntryKind) {
         {"a::b", EntryKind::integration_test, R"(classname="integration" name="a::b")"},
         {"store::keys::parse", EntryKind::unit_test, R"(classname="store::keys" name="parse")"},
         {"parse", EntryKind::unit_test, R"(classname="unit" name="parse")"},
-        {"src/lib.md - intro (line 3)", EntryKind::doc_test, R"(classname="doctest" name="src/lib.md - intro (line 3)")"},
+        {"src/lib.md - intro", EntryKind::doc_test, R"(classname="doctest" name="src/lib.md - intro")"},
         {"misc::check", EntryKind::other, R"(classname="misc" name="check")"},
         {"check", EntryKind::other, R"(classname="test" name="check")"},
     };

@@ -17,7 +17,8 @@ std::string xml_allowed_text(std::string_view bytes) {
             // U+2400 + byte, the control picture, is E2 90 (80 + byte) in UTF-8.
             allowed += "\xE2\x90";
             allowed += static_cast<char>(0x80 + byte);
-        } else if (decoded.compare(at, 3, "\xEF\xBF\xBE") == 0 || decoded.compare(at, 3, "\xEF\xBF\xBF") == 0) {
+        } else if (decoded.compare(at, 3, "\xEF\xBF\xBE") == 0 ||
+                   decoded.compare(at, 3, "\xEF\xBF\xBF") == 0) {
             // U+FFFE or U+FFFF; in valid UTF-8 these bytes can only be that character.
             allowed += "\xEF\xBF\xBD";
             at += 2;

@@ -144,16 +144,16 @@ int run_cleanup_session(Arguments arguments) {
 }
 
 constexpr std::array commands{
-    CommandSpec{"setup", "<id>", "Bring listener <id> online", run_setup},
-    CommandSpec{"deliver", "<id> <from>", "Deliver standard input to listener <id>", run_deliver},
-    CommandSpec{"list", "[--all]", "List online listeners (--all: offline ones too)", run_list},
-    CommandSpec{"stop", "<id> | --all", "Stop listener <id>, or every online listener", run_stop},
-    CommandSpec{"session-resume", "", "Bring the session's listeners back online", run_session_resume},
-    CommandSpec{"cleanup-session", "", "End the session and remove offline listeners", run_cleanup_session},
+    CommandEntry{"setup", "<id>", "Bring listener <id> online", run_setup},
+    CommandEntry{"deliver", "<id> <from>", "Deliver standard input to listener <id>", run_deliver},
+    CommandEntry{"list", "[--all]", "List online listeners (--all: offline ones too)", run_list},
+    CommandEntry{"stop", "<id> | --all", "Stop listener <id>, or every online listener", run_stop},
+    CommandEntry{"session-resume", "", "Bring the session's listeners back online", run_session_resume},
+    CommandEntry{"cleanup-session", "", "End the session and remove offline listeners", run_cleanup_session},
 };
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return commands; }
+std::span<const CommandEntry> command_table() { return commands; }
 
 }  // namespace vask

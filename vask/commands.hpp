@@ -8,7 +8,7 @@ namespace vask {
 
 using Arguments = std::span<const std::string_view>;
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     std::string_view synopsis;  // the arguments after the name
     std::string_view summary;
@@ -17,6 +17,6 @@ struct CommandSpec {
     int (*run)(Arguments arguments);
 };
 
-std::span<const CommandSpec> command_table();
+std::span<const CommandEntry> command_table();
 
 }  // namespace vask

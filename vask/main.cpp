@@ -32,9 +32,9 @@ void print_usage(std::ostream& out) {
     out << "\nState is kept in $ZPA_HOME, or in $HOME/.zpa when ZPA_HOME is unset or empty.\n";
 }
 
-const vask::CommandSpec* find_command(std::string_view name) {
+const vask::CommandEntry* find_command(std::string_view name) {
     const auto table = vask::command_table();
-    const auto found = std::ranges::find(table, name, &vask::CommandSpec::name);
+    const auto found = std::ranges::find(table, name, &vask::CommandEntry::name);
     return found == table.end() ? nullptr : &*found;
 }
 

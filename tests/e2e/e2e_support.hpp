@@ -1,0 +1,122 @@
+#pragma once
+// Running the built suites as a user would, and preparing the fixture project root.
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+inline Result run(const std::string& program, std::vector<std::string> arguments,
+                  Environment environment = {}) {
+    auto outcome = platform::run_to_completion(
+        platform::Command{program, std::move(arguments), std::move(environment)});
+    if (const auto* error = std::get_if<platform::OsError>(&outcome)) {
+        ADD_FAILURE() << program << " did not start: " << error->diagnostic();
+        return {};
+    }
+    auto& output = std::get<platform::CapturedOutput>(outcome);
+    return {output.status.code().value_or(-1), std::move(output.standard_output),
+            std::move(output.standard_error)};
+}
+
+inline std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+inline void write_script(const fs::path& path, std::string_view body) {
+    write_file(path, "#!/usr/bin/env bash\n" + std::string(body) + "\n");
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+// The lines of `text` that contain `needle`.
+inline std::vector<std::string> lines_with(const std::string& text, std::string_view needle) {
+    std::vector<std::string> found;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.find(needle) != std::string::npos) found.push_back(std::move(line));
+        start = end + 1;
+    }
+    return found;
+}
+
+// The suite built with its project root at FIXTURE_ROOT: each test writes the fake tool and the
+// golden files it needs there, and points the isolated homes at a private temporary directory so
+// it can tell that every home was removed.
+class FixtureSuite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(root());
+        fs::create_directories(golden());
+        for (const auto& file : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/golden/vask")) {
+            fs::copy_file(file.path(), golden() / file.path().filename());
+        }
+        fs::create_directories(tool().parent_path());
+        fs::create_symlink(fs::path(PROJECT_ROOT) / "target/debug/vask", tool());
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(fs::is_empty(temp_.path())) << "an isolated home was left behind";
+    }
+
+    static fs::path root() { return FIXTURE_ROOT; }
+    static fs::path golden() { return root() / "tests/golden/vask"; }
+    static fs::path tool() { return root() / "target/debug/vask"; }
+    fs::path scratch() const { return scratch_.path(); }
+
+    // Replaces the tool at the fixture's default path with a bash script.
+    void fake_tool(std::string_view body) {
+        fs::remove(tool());
+        write_script(tool(), body);
+    }
+
+    Result suite(std::vector<std::string> arguments, Environment environment = {}) {
+        environment.emplace_back("TMPDIR", temp_.path().string());
+        return run(FIXTURE_SUITE_PATH, std::move(arguments), std::move(environment));
+    }
+
+    // The case output block of `name` in a pretty report.
+    static std::string block_of(const std::string& report, std::string_view name) {
+        const std::string heading = "---- " + std::string(name) + " stdout ----\n";
+        const auto start = report.find(heading);
+        if (start == std::string::npos) return {};
+        const auto end = report.find("\n\n", start + heading.size() + 1);
+        return report.substr(start + heading.size(), end - start - heading.size());
+    }
+
+private:
+    static platform::TempDir make_dir() {
+        return std::get<platform::TempDir>(platform::TempDir::create());
+    }
+    platform::TempDir temp_ = make_dir();
+    platform::TempDir scratch_ = make_dir();
+};
+
+}  // namespace e2e
