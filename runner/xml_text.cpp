@@ -29,9 +29,18 @@ std::string xml_allowed_text(std::string_view bytes) {
     return allowed;
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+// Appends one section's text with "]]>" and "<?" split across sections, in one pass.
+void append_section_text(std::string& encoded, std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 3, "]]>") == 0) {
+            encoded += "]]]]><![CDATA[>";
+            at += 2;
+        } else if (text.compare(at, 2, "<?") == 0) {
+            encoded += "<]]><![CDATA[?";
+            at += 1;
+        } else {
+            encoded += text[at];
+        }
     }
 }
 
@@ -41,22 +50,22 @@ std::string xml_character_data(std::string_view output) {
     const std::string text = xml_allowed_text(output);
     std::string encoded;
     encoded.reserve(text.size() + 16);
-    std::size_t line_start = 0;
+    std::string_view rest = text;
     for (bool first = true;; first = false) {
-        const std::size_t line_end = text.find('\n', line_start);
-        const bool last = line_end == std::string::npos;
-        std::string line = text.substr(line_start, last ? std::string::npos : line_end - line_start);
-        if (!first) encoded += "&#xA;";
-        // An empty section between two line feeds carries nothing and is left out.
-        if (first || last || !line.empty()) {
-            replace_all(line, "]]>", "]]]]><![CDATA[>");
-            replace_all(line, "<?", "<]]><![CDATA[?");
+        // Line breaks go outside the sections as references: a reader would turn a raw carriage
+        // return into a line feed.
+        const std::size_t end = rest.find_first_of("\n\r");
+        const bool last = end == std::string_view::npos;
+        const std::string_view section = rest.substr(0, end);
+        // An empty section between two line breaks carries nothing and is left out.
+        if (first || last || !section.empty()) {
             encoded += "<![CDATA[";
-            encoded += line;
+            append_section_text(encoded, section);
             encoded += "]]>";
         }
         if (last) break;
-        line_start = line_end + 1;
+        encoded += rest[end] == '\n' ? "&#xA;" : "&#xD;";
+        rest.remove_prefix(end + 1);
     }
     return encoded;
 }

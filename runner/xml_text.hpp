@@ -11,12 +11,12 @@
 
 namespace runner {
 
-// Case output as a sequence of CDATA sections joined by "&#xA;" for its line feeds, so the report
-// stays on one line. Inside a section "]]>" becomes "]]]]><![CDATA[>" and "<?" becomes
+// Case output as a sequence of CDATA sections joined by "&#xA;" for its line feeds and "&#xD;"
+// for its carriage returns, so the report stays on one line and reads back exactly. Inside a section "]]>" becomes "]]]]><![CDATA[>" and "<?" becomes
 // "<]]><![CDATA[?". An empty section between two line feeds is left out, but the first and the
 // last section are always written, so "a\nb\n" gives
 // <![CDATA[a]]>&#xA;<![CDATA[b]]>&#xA;<![CDATA[]]>.
-// Built line by line, so text that itself holds "<![CDATA[" before a line feed is kept intact.
+// Built line by line, so text that itself holds "<![CDATA[" before a line break is kept intact.
 std::string xml_character_data(std::string_view output);
 
 // A value for a double-quoted attribute: & < > " become entity references, line feed, carriage

@@ -26,12 +26,12 @@ std::string four_pass_form(std::string text) {
     return "<![CDATA[" + text + "]]>";
 }
 
-// What a reader of the document gets back: the contents of the sections and the line feeds.
+// What a reader of the document gets back: the contents of the sections and the line breaks.
 std::string read_back(std::string_view encoded) {
     std::string text;
     while (!encoded.empty()) {
-        if (encoded.starts_with("&#xA;")) {
-            text += '\n';
+        if (encoded.starts_with("&#xA;") || encoded.starts_with("&#xD;")) {
+            text += encoded[3] == 'A' ? '\n' : '\r';
             encoded.remove_prefix(5);
         } else if (encoded.starts_with("<![CDATA[")) {
             encoded.remove_prefix(9);
@@ -64,7 +64,7 @@ TEST(XmlCharacterData, EqualsTheFourPassFormAndReadsBack) {
     const std::string texts[] = {
         "", "a", "\n", "\n\n", "a\nb\n", "\na", "a\n\nb", "a\n\n\n", "]]>", "<?",
         "]]]>>", "<<??", "]]>\n", "\n]]>", "<?\n<?", "x]]>y\n<?z\n\n\n]]>\n",
-        "<![CDATA[]]>", "<![CDATA[]]>\n", "say \"hi\" & <b>\r\n\ttab",
+        "<![CDATA[]]>", "<![CDATA[]]>\n", "say \"hi\" & <b>\n\ttab",
     };
     for (const std::string& text : texts) {
         EXPECT_EQ(xml_character_data(text), four_pass_form(text)) << testing::PrintToString(text);
@@ -81,6 +81,15 @@ TEST(XmlCharacterData, KeepsSectionStartBeforeLineFeed) {
     }
 }
 
+// A reader turns a raw carriage return into a line feed, so it goes outside the sections.
+TEST(XmlCharacterData, WritesCarriageReturnsAsReferences) {
+    EXPECT_EQ(xml_character_data("a\r\nb\r"), "<![CDATA[a]]>&#xD;&#xA;<![CDATA[b]]>&#xD;<![CDATA[]]>");
+    EXPECT_EQ(xml_character_data("\rx"), "<![CDATA[]]>&#xD;<![CDATA[x]]>");
+    for (const std::string text : {"a\r\nb\r", "\r\r\n<![CDATA[\r]]>\r"}) {
+        EXPECT_EQ(read_back(xml_character_data(text)), text) << testing::PrintToString(text);
+    }
+}
+
 TEST(XmlCharacterData, ReplacesCharactersXmlForbids) {
     const TextCase cases[] = {
         {"\x1B[31mred\x1B[0m", "<![CDATA[\xE2\x90\x9B[31mred\xE2\x90\x9B[0m]]>"},
@@ -88,8 +97,8 @@ TEST(XmlCharacterData, ReplacesCharactersXmlForbids) {
         {"\x01\x08\x0B\x0C\x0E\x1F", "<![CDATA[\xE2\x90\x81\xE2\x90\x88\xE2\x90\x8B\xE2\x90\x8C\xE2\x90\x8E\xE2\x90\x9F]]>"},
         {"\xEF\xBF\xBE\xEF\xBF\xBF", "<![CDATA[\xEF\xBF\xBD\xEF\xBF\xBD]]>"},
         {"a\xFF" "b", "<![CDATA[a\xEF\xBF\xBD" "b]]>"},
-        // Allowed as they are: tab, carriage return, DEL, C1 controls, U+FFFD, other non-ASCII.
-        {"\t\r\x7F\xC2\x85\xEF\xBF\xBD\xEF\xBF\xBC\xC3\xA9", "<![CDATA[\t\r\x7F\xC2\x85\xEF\xBF\xBD\xEF\xBF\xBC\xC3\xA9]]>"},
+        // Allowed as they are: tab, DEL, C1 controls, U+FFFD, other non-ASCII.
+        {"\t\x7F\xC2\x85\xEF\xBF\xBD\xEF\xBF\xBC\xC3\xA9", "<![CDATA[\t\x7F\xC2\x85\xEF\xBF\xBD\xEF\xBF\xBC\xC3\xA9]]>"},
         {"\x0B\n\x0B", "<![CDATA[\xE2\x90\x8B]]>&#xA;<![CDATA[\xE2\x90\x8B]]>"},
     };
     for (const TextCase& c : cases) {
