@@ -29,20 +29,20 @@ std::string equality_failure_message(std::string_view left_display, std::string_
 }
 
 void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
-                  std::source_location where) {
+                  SourcePosition where) {
     if (left != right) {
         fail(equality_failure_message(std::to_string(left), std::to_string(right), message), where);
     }
 }
 
 void assert_equal_bytes(std::string_view left, std::string_view right,
-                        std::optional<std::string_view> message, std::source_location where) {
+                        std::optional<std::string_view> message, SourcePosition where) {
     if (left != right) {
         fail(equality_failure_message(display_bytes(left), display_bytes(right), message), where);
     }
 }
 
-void assert_that(bool condition, std::string_view condition_text, std::source_location where) {
+void assert_that(bool condition, std::string_view condition_text, SourcePosition where) {
     if (!condition) {
         fail("assertion failed: " + std::string(condition_text), where);
     }

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "runner/failure.hpp"
 
 namespace runner {
 
@@ -18,14 +19,14 @@ std::string equality_failure_message(std::string_view left_display, std::string_
                                      std::optional<std::string_view> message);
 
 void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
-                  std::source_location where = std::source_location::current());
+                  SourcePosition where = SourcePosition::current());
 
 void assert_equal_bytes(std::string_view left, std::string_view right,
                         std::optional<std::string_view> message,
-                        std::source_location where = std::source_location::current());
+                        SourcePosition where = SourcePosition::current());
 
 // Raises "assertion failed: " followed by `condition_text` unless `condition` holds.
 void assert_that(bool condition, std::string_view condition_text,
-                 std::source_location where = std::source_location::current());
+                 SourcePosition where = SourcePosition::current());
 
 }  // namespace runner

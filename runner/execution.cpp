@@ -182,6 +182,17 @@ private:
         std::thread thread;
     };
 
+    // Cases still running when the run ends early (fail-fast, an output error, a stop of the
+    // runner) are abandoned: their results are never taken and they are not waited for.
+    struct AbandonOnExit {
+        std::list<Running>& running;
+        ~AbandonOnExit() {
+            for (Running& item : running) {
+                if (item.thread.joinable()) item.thread.detach();
+            }
+        }
+    };
+
     bool reported_ignored(const RegistryEntry& entry) const {
         return entry.ignored || !config_.run_cases;
     }
@@ -224,6 +235,7 @@ private:
 
     bool run_parallel(const std::vector<RegistryEntry>& cases, std::uint64_t thread_count) {
         std::list<Running> running;
+        const AbandonOnExit abandon{running};
         std::uint64_t next = 0;
         while (next < cases.size() || !running.empty()) {
             while (running.size() < thread_count && next < cases.size()) {
@@ -253,13 +265,7 @@ private:
             });
             if (finished->thread.joinable()) finished->thread.join();
             running.erase(finished);
-            if (handle(std::move(completion->result))) {
-                // Abandoned: their results are never taken and they are not waited for.
-                for (Running& item : running) {
-                    if (item.thread.joinable()) item.thread.detach();
-                }
-                return true;
-            }
+            if (handle(std::move(completion->result))) return true;
         }
         return false;
     }

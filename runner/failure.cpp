@@ -10,8 +10,7 @@
 
 namespace runner {
 
-void fail(std::string message, std::source_location where) {
-    const SourcePosition position = SourcePosition::from(where);
+void fail(std::string message, SourcePosition position) {
     if (std::uncaught_exceptions() > 0) {
         // A second failure while one unwinds: the process cannot go on, so save what it has.
         if (const std::string* captured = current_capture()) {

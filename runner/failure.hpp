@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <exception>
+#if !__has_builtin(__builtin_COLUMN)
 #include <source_location>
+#endif
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,20 @@ struct SourcePosition {
     std::uint_least32_t line = 0;
     std::uint_least32_t column = 0;
 
-    static SourcePosition from(const std::source_location& where) {
+    // As a default argument, the position of the call. Compilers whose standard library lacks a
+    // usable source_location (the fuzzing one) get the same from builtins.
+#if __has_builtin(__builtin_COLUMN)
+    static constexpr SourcePosition current(const char* file = __builtin_FILE(),
+                                            std::uint_least32_t line = __builtin_LINE(),
+                                            std::uint_least32_t column = __builtin_COLUMN()) {
+        return {file, line, column};
+    }
+#else
+    static constexpr SourcePosition current(
+        std::source_location where = std::source_location::current()) {
         return {where.file_name(), where.line(), where.column()};
     }
+#endif
 };
 
 class Failure : public std::exception {
@@ -37,7 +50,6 @@ private:
 // when nothing is captured) and raises a Failure. Raised while another failure is unwinding the
 // thread, it cannot be caught: it writes what was captured to standard output, the notice to
 // standard error, and aborts the process so that nothing is lost.
-[[noreturn]] void fail(std::string message,
-                       std::source_location where = std::source_location::current());
+[[noreturn]] void fail(std::string message, SourcePosition where = SourcePosition::current());
 
 }  // namespace runner

@@ -47,7 +47,7 @@ std::variant<std::string, platform::OsError> read_file(const std::filesystem::pa
 }
 
 std::string read_golden_file(const std::filesystem::path& path,
-                             std::source_location where = std::source_location::current()) {
+                             Position where = Position::current()) {
     auto content = read_file(path);
     if (auto* error = std::get_if<platform::OsError>(&content)) {
         runner::fail(read_error(path, error->describe()), where);
@@ -134,7 +134,7 @@ std::string settings_text(std::string_view tool_text) {
     return text;
 }
 
-platform::TempDir setup_home(std::source_location where) {
+platform::TempDir setup_home(Position where) {
     auto created = platform::TempDir::create();
     if (auto* error = std::get_if<platform::OsError>(&created)) {
         runner::fail(std::string(error_result_text) + ": " + error->diagnostic(), where);
@@ -234,7 +234,7 @@ std::string golden_stdout(std::string_view case_name) {
 }
 
 platform::CapturedOutput check_started(RunOutcome outcome, std::string_view start_message,
-                                       std::source_location where) {
+                                       Position where) {
     if (const auto* error = std::get_if<platform::OsError>(&outcome)) {
         runner::fail(std::string(start_message) + ": " + error->diagnostic(), where);
     }
@@ -242,27 +242,27 @@ platform::CapturedOutput check_started(RunOutcome outcome, std::string_view star
 }
 
 void check_exit_code(std::string_view case_name, const platform::CapturedOutput& output,
-                     std::source_location where) {
+                     Position where) {
     const std::int32_t actual = exit_code_of(output.status);
     runner::assert_equal(actual, golden_exit_code(case_name),
                          "exit code mismatch for " + std::string(case_name), where);
 }
 
 void check_stdout(std::string_view case_name, const platform::CapturedOutput& output,
-                  std::source_location where) {
+                  Position where) {
     runner::assert_equal_bytes(output.standard_output, golden_stdout(case_name), std::nullopt,
                                where);
 }
 
 void check_marker(std::string_view decoded_stderr, std::string_view marker,
-                  std::string_view failure_prefix, std::source_location where) {
+                  std::string_view failure_prefix, Position where) {
     if (decoded_stderr.find(marker) == std::string_view::npos) {
         runner::fail(std::string(failure_prefix) + std::string(decoded_stderr), where);
     }
 }
 
 void check_exists(const std::filesystem::path& path, std::string_view condition_text,
-                  std::source_location where) {
+                  Position where) {
     struct stat info {};
     runner::assert_that(::stat(path.c_str(), &info) == 0, condition_text, where);
 }
@@ -368,7 +368,7 @@ void golden_stop_all() {
 
 namespace {
 
-constexpr std::string_view case_source = std::source_location::current().file_name();
+constexpr std::string_view case_source = __FILE__;
 
 // An entry for the case whose name starts at `line`:`column` of its definition above.
 constexpr runner::RegistryEntry entry(std::string_view name, std::uint64_t line,

@@ -3,23 +3,25 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
+#include "runner/failure.hpp"
 #include "runner/registry.hpp"
 
 namespace golden {
+
+using Position = runner::SourcePosition;
 
 // Fixture paths, all derived from the project root fixed at build time.
 std::filesystem::path golden_dir();
 std::filesystem::path default_tool_path();
 std::string forward_slashes(const std::filesystem::path& path);
 std::string settings_text(std::string_view tool_text);
-platform::TempDir setup_home(std::source_location where = std::source_location::current());
+platform::TempDir setup_home(Position where = Position::current());
 
 // Invocation of the tool under test.
 platform::Command tool_command(const std::filesystem::path& home);
@@ -38,16 +40,16 @@ std::string golden_stdout(std::string_view case_name);
 
 // The checks; each raises its failure at the caller's position.
 platform::CapturedOutput check_started(RunOutcome outcome, std::string_view start_message,
-                                       std::source_location where = std::source_location::current());
+                                       Position where = Position::current());
 void check_exit_code(std::string_view case_name, const platform::CapturedOutput& output,
-                     std::source_location where = std::source_location::current());
+                     Position where = Position::current());
 void check_stdout(std::string_view case_name, const platform::CapturedOutput& output,
-                  std::source_location where = std::source_location::current());
+                  Position where = Position::current());
 void check_marker(std::string_view decoded_stderr, std::string_view marker,
                   std::string_view failure_prefix,
-                  std::source_location where = std::source_location::current());
+                  Position where = Position::current());
 void check_exists(const std::filesystem::path& path, std::string_view condition_text,
-                  std::source_location where = std::source_location::current());
+                  Position where = Position::current());
 
 extern const runner::RegistryEntry registry[9];
 

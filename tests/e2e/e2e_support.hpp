@@ -1,11 +1,14 @@
 #pragma once
 // Running the built suites as a user would, and preparing the fixture project root.
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,6 +27,12 @@ struct Result {
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The suite's cases in registry order.
+inline constexpr std::array<std::string_view, 9> all_cases = {
+    "golden_cleanup_session_empty", "golden_deliver", "golden_deliver_no_target",
+    "golden_list_empty", "golden_session_resume_empty", "golden_setup",
+    "golden_stop_all", "golden_stop_nonexistent", "golden_unknown_cmd"};
 
 inline Result run(const std::string& program, std::vector<std::string> arguments,
                   Environment environment = {}) {
@@ -51,6 +60,15 @@ inline void write_file(const fs::path& path, std::string_view content) {
 inline void write_script(const fs::path& path, std::string_view body) {
     write_file(path, "#!/usr/bin/env bash\n" + std::string(body) + "\n");
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+// `report` with what changes from run to run replaced: the run duration of the summary line by
+// "D", and in failure notices the thread id by "TID" and the line and column by "L:C".
+inline std::string normalised(const std::string& report) {
+    static const std::regex duration("finished in [0-9]+\\.[0-9]{2}s");
+    static const std::regex notice("' \\([0-9]+\\) panicked at ([^:\n]+):[0-9]+:[0-9]+:");
+    return std::regex_replace(std::regex_replace(report, duration, "finished in D"), notice,
+                              "' (TID) panicked at $1:L:C:");
 }
 
 // The lines of `text` that contain `needle`.
@@ -95,6 +113,15 @@ protected:
     void fake_tool(std::string_view body) {
         fs::remove(tool());
         write_script(tool(), body);
+    }
+
+    // Replaces the tool with a script that runs `body` when its arguments, joined by spaces, are
+    // `arguments`, and hands every other call to the stand-in tool, so that only the case making
+    // that call fails.
+    void fake_tool_for(std::string_view arguments, std::string_view body) {
+        fake_tool("if [ \"$*\" = '" + std::string(arguments) + "' ]; then\n" + std::string(body) +
+                  "\nfi\nexec '" + (fs::path(PROJECT_ROOT) / "target/debug/vask").string() +
+                  "' \"$@\"");
     }
 
     Result suite(std::vector<std::string> arguments, Environment environment = {}) {
