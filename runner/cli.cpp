@@ -9,6 +9,7 @@
 #include "runner/decimal.hpp"
 #include "runner/failure.hpp"
 #include "runner/options.hpp"
+#include "runner/sharding.hpp"
 
 namespace runner {
 
@@ -289,6 +290,10 @@ std::variant<RunConfiguration, HelpRequested, CommandLineError> build_configurat
     }
 
     config.show_output = line.has(OptionId::show_output);
+
+    auto shard = read_shard(environment);
+    if (auto* error = std::get_if<CommandLineError>(&shard)) return std::move(*error);
+    config.shard = std::get<std::optional<Shard>>(shard);
     return config;
 }
 

@@ -38,6 +38,12 @@ struct TimeLimits {
     }
 };
 
+// One of `total` parts of the selection, for engines that spread a suite over several processes.
+struct Shard {
+    std::uint64_t index = 0;  // less than total
+    std::uint64_t total = 1;
+};
+
 struct RunConfiguration {
     bool list_only = false;
     std::vector<std::string> filters;
@@ -58,6 +64,7 @@ struct RunConfiguration {
     bool fail_fast = false;
     bool force_in_process = false;
     bool exclude_expected_failures = false;
+    std::optional<Shard> shard;
 };
 
 }  // namespace runner

@@ -7,12 +7,14 @@
 #include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
 #include "runner/cli.hpp"
+#include "runner/colour.hpp"
 #include "runner/thread_count.hpp"
 #include "runner/failure.hpp"
 #include "runner/help.hpp"
 #include "runner/json_report.hpp"
 #include "runner/notice.hpp"
 #include "runner/pretty_report.hpp"
+#include "runner/sharding.hpp"
 #include "runner/terse_report.hpp"
 #include "runner/xml_report.hpp"
 
@@ -42,17 +44,12 @@ std::unique_ptr<Report> make_listing_report(const RunConfiguration& config, Sink
     return std::make_unique<PrettyReport>(out, false, false, std::nullopt);
 }
 
-bool colour_on(const RunConfiguration& config, bool out_is_terminal) {
-    switch (config.colour) {
-        case ColourChoice::always: return true;
-        case ColourChoice::never: return false;
-        case ColourChoice::automatic: break;
-    }
-    return !config.no_capture && out_is_terminal;
-}
-
 int run_configured(const RunConfiguration& config, Registry registry,
                    const Environment& environment, Streams streams, const ExecutionClock& clock) {
+    if (const auto error = announce_shard_support(environment)) {
+        streams.err.write("error: " + *error + "\n");
+        return failure_status;
+    }
     if (config.log_path) streams.out.write("warning: `--logfile` is deprecated");
     if (config.list_only) {
         list_selection(config, registry, *make_listing_report(config, streams.out));
@@ -60,7 +57,7 @@ int run_configured(const RunConfiguration& config, Registry registry,
     }
     const std::uint64_t threads = effective_thread_count(config, environment);
     const auto report = make_run_report(config, streams.out, threads > 1,
-                                        colour_on(config, streams.out_is_terminal));
+                                        colour_wanted(config, streams.out_is_terminal, environment));
     return run_selection(config, registry, *report, threads, clock) ? 0 : failure_status;
 }
 

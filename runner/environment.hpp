@@ -18,6 +18,11 @@ inline constexpr std::string_view time_unit = "GOLDEN_TEST_TIME_UNIT";
 inline constexpr std::string_view time_integration = "GOLDEN_TEST_TIME_INTEGRATION";
 inline constexpr std::string_view time_doctest = "GOLDEN_TEST_TIME_DOCTEST";
 inline constexpr std::string_view backtrace = "GOLDEN_BACKTRACE";
+// Conventions shared with other programs.
+inline constexpr std::string_view no_colour = "NO_COLOR";
+inline constexpr std::string_view total_shards = "TEST_TOTAL_SHARDS";
+inline constexpr std::string_view shard_index = "TEST_SHARD_INDEX";
+inline constexpr std::string_view shard_status_file = "TEST_SHARD_STATUS_FILE";
 }  // namespace variable
 
 class Environment {

@@ -39,7 +39,8 @@ void write_to_stderr(const std::string& text) { (void)write_all(STDERR_FILENO, t
 
 TEST(Notice, OnlyTheFirstNoticeOfTheProcessCarriesTheNoteLine) {
     use_fresh_processes();
-    for (const std::optional<std::string> backtrace : {std::optional<std::string>(), {"0"}}) {
+    for (const std::optional<std::string>& backtrace :
+         {std::optional<std::string>(), std::optional<std::string>("0")}) {
         EXPECT_EXIT(
             {
                 if (backtrace) {
@@ -95,12 +96,12 @@ std::size_t note_lines_in(const RecordingReport& report) {
 
 TEST(Notice, FailuresAtNearlyTheSameTimeGiveOneNoteLineInWhicheverOutput) {
     use_fresh_processes();
+    const std::vector<RegistryEntry> registry = {entry_of("fails_1", execution_test::fails),
+                                                 entry_of("fails_2", execution_test::fails),
+                                                 entry_of("fails_3", execution_test::fails)};
     EXPECT_EXIT(
         {
             ::unsetenv("GOLDEN_BACKTRACE");
-            const std::vector<RegistryEntry> registry = {
-                entry_of("fails_1", execution_test::fails), entry_of("fails_2", execution_test::fails),
-                entry_of("fails_3", execution_test::fails)};
             RecordingReport report;
             run_selection(RunConfiguration{}, registry, report, 3);
             std::exit(static_cast<int>(note_lines_in(report)));

@@ -51,6 +51,15 @@ void shuffle_cases(std::vector<RegistryEntry>& cases, std::uint64_t seed) {
     }
 }
 
+// Round-robin by position, so every shard gets a fair share whatever the names.
+void keep_shard(std::vector<RegistryEntry>& entries, Shard shard) {
+    std::vector<RegistryEntry> kept;
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        if (position % shard.total == shard.index) kept.push_back(entries[position]);
+    }
+    entries = std::move(kept);
+}
+
 }  // namespace
 
 Selection make_selection(const RunConfiguration& config, Registry registry) {
@@ -69,6 +78,7 @@ Selection make_selection(const RunConfiguration& config, Registry registry) {
         if (config.ignored_mode != IgnoredMode::normal) kept.ignored = false;
         selection.entries.push_back(kept);
     }
+    if (config.shard) keep_shard(selection.entries, *config.shard);
     selection.filtered_out = registry.size() - selection.entries.size();
     return selection;
 }

@@ -18,7 +18,8 @@ struct Selection {
     std::uint64_t filtered_out = 0;
 };
 
-// The same for a run and a listing: filters, skip filters, expected failures, ignored mode.
+// The same for a run and a listing: filters, skip filters, expected failures, ignored mode, then
+// the shard (the entries at positions p with p % total == index).
 Selection make_selection(const RunConfiguration& config, Registry registry);
 
 // The seed of a shuffled run: the given one, else (when shuffling) the system time in
