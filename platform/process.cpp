@@ -7,8 +7,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/interrupt.hpp"
 
 extern char** environ;
 
@@ -160,9 +163,9 @@ private:
     int error_ = 0;
 };
 
-// The child starts with no blocked signals and with the default SIGPIPE action, whatever the
-// calling thread has blocked or ignored.
-int configure_signals(SpawnAttributes& attributes) {
+// The child starts in a process group of its own, with no blocked signals and with the default
+// SIGPIPE action, whatever the calling thread has blocked or ignored.
+int configure_child(SpawnAttributes& attributes) {
     sigset_t none;
     sigset_t broken_pipe;
     sigemptyset(&none);
@@ -174,7 +177,12 @@ int configure_signals(SpawnAttributes& attributes) {
     if (int error = ::posix_spawnattr_setsigdefault(attributes.get(), &broken_pipe)) {
         return error;
     }
-    return ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own lets an interrupted run end the child together with whatever it started.
+    if (int error = ::posix_spawnattr_setpgroup(attributes.get(), 0)) {
+        return error;
+    }
+    return ::posix_spawnattr_setflags(attributes.get(),
+                                      POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 }
 
 struct ChildPipes {
@@ -206,7 +214,7 @@ std::variant<pid_t, OsError> spawn(const Command& command, ChildPipes& pipes) {
     if (attributes.init_error() != 0) {
         return OsError(attributes.init_error());
     }
-    if (int error = configure_signals(attributes)) {
+    if (int error = configure_child(attributes)) {
         return OsError(error);
     }
 
@@ -257,6 +265,9 @@ public:
         fd_.reset();
     }
 
+    // Stops reading, keeping what was read.
+    void close() { fd_.reset(); }
+
     std::string take() {
         buffer_.resize(used_);
         return std::move(buffer_);
@@ -268,11 +279,20 @@ private:
     std::size_t used_ = 0;
 };
 
+// Becomes readable when the child exits; empty where the kernel cannot tell.
+UniqueFd exit_notifier(pid_t pid) {
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
 // Drains both streams together until each has ended, so a child filling either pipe never stalls.
-void drain(StreamReader& output, StreamReader& error) {
+// Once the child has exited, reading goes on for at most `grace`: a process the child left behind
+// may hold the streams open for ever. Returns whether reading stopped for that reason.
+bool drain(StreamReader& output, StreamReader& error, UniqueFd exited, std::chrono::milliseconds grace) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> give_up;
     StreamReader* readers[] = {&output, &error};
     while (output.is_open() || error.is_open()) {
-        pollfd watched[2];
+        pollfd watched[3];
         StreamReader* watched_readers[2];
         nfds_t count = 0;
         for (StreamReader* reader : readers) {
@@ -282,21 +302,39 @@ void drain(StreamReader& output, StreamReader& error) {
                 ++count;
             }
         }
-        if (::poll(watched, count, -1) < 0) {
+        const nfds_t streams = count;
+        if (exited.is_open()) watched[count++] = pollfd{exited.get(), POLLIN, 0};
+        int timeout = -1;
+        if (give_up) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*give_up - Clock::now());
+            if (left.count() <= 0) {
+                output.close();
+                error.close();
+                return true;
+            }
+            timeout = static_cast<int>(left.count());
+        }
+        const int ready = ::poll(watched, count, timeout);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             // Without poll the streams cannot be drained safely; closing them lets the child finish.
             output.fail();
             error.fail();
-            return;
+            return false;
         }
-        for (nfds_t i = 0; i < count; ++i) {
+        for (nfds_t i = 0; i < streams; ++i) {
             if (watched[i].revents != 0) {
                 watched_readers[i]->read_available();
             }
         }
+        if (count > streams && watched[streams].revents != 0) {
+            exited.reset();
+            give_up = Clock::now() + grace;
+        }
     }
+    return false;
 }
 
 std::variant<int, OsError> wait_for(pid_t pid) {
@@ -326,6 +364,10 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) 
         return *error;
     }
     const pid_t pid = std::get<pid_t>(spawned);
+    if (!interrupt::track_process_group(pid)) {
+        // The run is being interrupted: the child must not outlive it.
+        ::killpg(pid, SIGKILL);
+    }
 
     // Only the child keeps its ends; closing our input end gives it end of input at once.
     pipes.input = Pipe{};
@@ -334,13 +376,14 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) 
 
     StreamReader output(std::move(pipes.output.read_end));
     StreamReader error(std::move(pipes.error.read_end));
-    drain(output, error);
+    const bool left_open = drain(output, error, exit_notifier(pid), command.lingering_output_grace);
 
     auto waited = wait_for(pid);
+    interrupt::untrack_process_group(pid);
     if (auto* failure = std::get_if<OsError>(&waited)) {
         return *failure;
     }
-    return CapturedOutput{ExitStatus{std::get<int>(waited)}, output.take(), error.take()};
+    return CapturedOutput{ExitStatus{std::get<int>(waited)}, output.take(), error.take(), left_open};
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program to completion with all three standard streams piped.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@ struct Command {
     std::vector<std::string> arguments{};
     // Set in the child on top of the inherited environment, in this order.
     std::vector<std::pair<std::string, std::string>> environment_overrides{};
+    // How long to keep reading after the program has exited, for output that something it left
+    // running still holds open.
+    std::chrono::milliseconds lingering_output_grace{1000};
 
     Command& arg(std::string argument) {
         arguments.push_back(std::move(argument));
@@ -37,6 +41,8 @@ struct CapturedOutput {
     ExitStatus status;
     std::string standard_output;
     std::string standard_error;
+    // The program exited but its output stayed open past the grace period: reading stopped there.
+    bool output_left_open = false;
 };
 
 // Starts `command`, gives it an empty standard input that is closed at once, drains standard

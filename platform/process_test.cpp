@@ -172,5 +172,32 @@ TEST(RunToCompletion, ConcurrentChildrenSeeOnlyTheirOwnPipes) {
     }
 }
 
+std::size_t open_descriptor_count() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator{}));
+}
+
+TEST(RunToCompletion, LeavesNoDescriptorOpen) {
+    const std::size_t before = open_descriptor_count();
+    for (int i = 0; i < 1000; ++i) {
+        run_ok(Command{"true"});
+    }
+    (void)run_to_completion(Command{"/nonexistent"});
+    EXPECT_EQ(open_descriptor_count(), before);
+}
+
+TEST(RunToCompletion, StopsReadingWhatALeftoverProcessHoldsOpen) {
+    // The background sleep keeps both streams open after the shell has exited.
+    Command command = shell("sleep 5 & echo started; echo also >&2");
+    command.lingering_output_grace = std::chrono::milliseconds(100);
+    const auto captured = run_ok(command);
+    EXPECT_TRUE(captured.output_left_open);
+    EXPECT_EQ(captured.standard_output, "started\n");
+    EXPECT_EQ(captured.standard_error, "also\n");
+    EXPECT_EQ(captured.status.code(), 0);
+
+    EXPECT_FALSE(run_ok(shell("sleep 0.2; echo done")).output_left_open);
+}
+
 }  // namespace
 }  // namespace platform

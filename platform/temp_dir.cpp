@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/interrupt.hpp"
+
 namespace platform {
 
 namespace {
@@ -73,6 +75,8 @@ void remove_entry(int parent_fd, const char* name) {
 
 }  // namespace
 
+void remove_tree(const std::filesystem::path& path) { remove_entry(AT_FDCWD, path.c_str()); }
+
 std::filesystem::path system_temp_dir() {
     const char* value = std::getenv("TMPDIR");
     if (value != nullptr && *value != '\0') {
@@ -85,6 +89,10 @@ std::variant<TempDir, OsError> TempDir::create(const std::filesystem::path& pare
     for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
         std::filesystem::path candidate = parent / random_name();
         if (::mkdir(candidate.c_str(), 0700) == 0) {
+            if (!interrupt::track_directory(candidate)) {
+                ::rmdir(candidate.c_str());
+                return OsError(EINTR);
+            }
             return TempDir(std::move(candidate));
         }
         if (errno != EEXIST) {
@@ -106,7 +114,9 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 
 TempDir::~TempDir() {
     if (!path_.empty()) {
-        remove_entry(AT_FDCWD, path_.c_str());
+        // Removed before it is forgotten, so an interruption in between cannot leave it behind.
+        remove_tree(path_);
+        interrupt::untrack_directory(path_);
     }
 }
 

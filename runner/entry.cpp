@@ -4,6 +4,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/interrupt.hpp"
 #include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
 #include "runner/cli.hpp"
@@ -95,11 +96,16 @@ int run_tests(Registry registry, std::span<const std::string> arguments,
 }
 
 void run_tests(Registry registry) {
+    // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
+    const bool terminal = platform::is_terminal(STDOUT_FILENO);
+    const platform::interrupt::Handling interrupts([terminal] {
+        if (terminal) (void)write_all(STDOUT_FILENO, "\x1b[0m");
+    });
     const std::vector<std::string> arguments = platform::process_arguments();
     FdSink out(STDOUT_FILENO);
     FdSink err(STDERR_FILENO);
     const int status = run_tests(registry, arguments, ProcessEnvironment(),
-                                 Streams{out, err, platform::is_terminal(STDOUT_FILENO)});
+                                 Streams{out, err, terminal});
     if (status != 0) std::exit(status);
 }
 

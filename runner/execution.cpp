@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread.hpp"
 #include "runner/capture.hpp"
 #include "runner/failure.hpp"
 #include "runner/log_file.hpp"
@@ -209,6 +210,7 @@ private:
         try {
             return std::thread([id, entry, settings = case_settings_, queue = queue_] {
                 set_current_thread_name(entry.name);
+                platform::set_os_thread_name(entry.name);
                 queue->push({id, run_case(entry, settings)});
             });
         } catch (const std::system_error& error) {

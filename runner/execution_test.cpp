@@ -127,7 +127,7 @@ TEST(ExecutionSerial, AlternatesStartAndResultInRunOrderAndCounts) {
         entry_of("a_passes", passes), entry_of("b_fails", fails),
         ignored(entry_of("c_ignored", counts_calls)), entry_of("d_prints", prints)};
 
-    RunOutcome outcome = run(registry, 1);
+    const RunOutcome outcome = run(registry, 1);
 
     EXPECT_FALSE(outcome.passed);
     EXPECT_EQ(counted_calls, 0);
@@ -136,9 +136,9 @@ TEST(ExecutionSerial, AlternatesStartAndResultInRunOrderAndCounts) {
     EXPECT_EQ(report.calls.front().count, 4u);
     EXPECT_EQ(report.calls.front().seed, std::nullopt);
     EXPECT_EQ(report.calls.back().operation, Operation::run_finish);
-    EXPECT_EQ(report.case_sequence(), (Names{"start a_passes", "result a_passes", "start b_fails", "result b_fails",
-                            "start c_ignored", "result c_ignored", "start d_prints",
-                            "result d_prints"}));
+    EXPECT_EQ(report.case_sequence(),
+              (Names{"start a_passes", "result a_passes", "start b_fails", "result b_fails",
+                     "start c_ignored", "result c_ignored", "start d_prints", "result d_prints"}));
 
     // The counters a report sees do not yet include the result it is given.
     const std::vector<Call> results = report.of(Operation::case_result);
@@ -218,7 +218,8 @@ TEST(ExecutionParallel, ReportsResultsInCompletionOrder) {
 
     EXPECT_TRUE(run_selection(RunConfiguration{}, registry, report, 2));
 
-    EXPECT_EQ(report.case_sequence(), (Names{"start a_waits", "start b_quick", "result b_quick", "result a_waits"}));
+    EXPECT_EQ(report.case_sequence(),
+              (Names{"start a_waits", "start b_quick", "result b_quick", "result a_waits"}));
     EXPECT_EQ(names_in(report.final_state.passes), (Names{"b_quick", "a_waits"}));
 }
 
@@ -274,7 +275,8 @@ TEST(ExecutionFailFast, SerialStartsNoCaseAfterTheFirstFailure) {
 
     EXPECT_FALSE(outcome.passed);
     EXPECT_EQ(counted_calls, 0);
-    EXPECT_EQ(outcome.report.case_sequence(), (Names{"start a", "result a", "start b", "result b"}));
+    EXPECT_EQ(outcome.report.case_sequence(),
+              (Names{"start a", "result a", "start b", "result b"}));
     EXPECT_EQ(outcome.report.calls.back().operation, Operation::run_finish);
     EXPECT_EQ(outcome.report.final_state.total, 3u);
     EXPECT_EQ(outcome.report.final_state.passed, 1u);
@@ -304,9 +306,9 @@ TEST(ExecutionFailFast, ParallelCountsOnlyResultsHandledUpToTheFirstFailure) {
 
     EXPECT_FALSE(run_selection(config, registry, report, 2));
 
-    EXPECT_EQ(report.case_sequence(), (Names{"start a_passes", "start b_fails",
-                                                    "result a_passes", "start c_abandoned",
-                                                    "result b_fails"}));
+    EXPECT_EQ(report.case_sequence(),
+              (Names{"start a_passes", "start b_fails", "result a_passes", "start c_abandoned",
+                     "result b_fails"}));
     EXPECT_EQ(report.calls.back().operation, Operation::run_finish);
     EXPECT_EQ(report.final_state.total, 4u);
     EXPECT_EQ(report.final_state.passed, 1u);
@@ -464,8 +466,9 @@ TEST(ExecutionCapture, CollectsEachCaseOutputWithTheNoticeWhereTheFailureWasRais
         const std::string thread_line =
             "before\n\nthread 'prints_then_fails' (" + std::to_string(raising_thread_id) +
             ") panicked at " + __FILE__ + ":" + std::to_string(raise_line) + ":";
-        EXPECT_TRUE(outputs["prints_then_fails"].starts_with(thread_line)) << outputs["prints_then_fails"];
-        EXPECT_TRUE(contains(outputs["prints_then_fails"], ":\nafter printing\n")) << outputs["prints_then_fails"];
+        const std::string& raised = outputs["prints_then_fails"];
+        EXPECT_TRUE(raised.starts_with(thread_line)) << raised;
+        EXPECT_TRUE(contains(raised, ":\nafter printing\n")) << raised;
         EXPECT_TRUE(outputs["fails"].starts_with("\nthread 'fails' (")) << outputs["fails"];
         EXPECT_TRUE(contains(outputs["fails"], ":\nit broke\n")) << outputs["fails"];
         // The note line follows only the first notice of the whole process.
@@ -581,8 +584,9 @@ TEST(ExecutionLogFile, TimedResultsCarryTheirDuration) {
     run({entry_of("slow", sleeps_5ms), entry_of("quick", passes, EntryKind::other)}, 1, config);
 
     const std::string log = read_file(*config.log_path);
-    EXPECT_TRUE(std::regex_match(log, std::regex("failed \\(time limit exceeded\\) slow <[0-9]+\\.[0-9]{3}s>\n"
-                                                 "ok quick <[0-9]+\\.[0-9]{3}s>\n")))
+    EXPECT_TRUE(std::regex_match(
+        log, std::regex("failed \\(time limit exceeded\\) slow <[0-9]+\\.[0-9]{3}s>\n"
+                        "ok quick <[0-9]+\\.[0-9]{3}s>\n")))
         << log;
 }
 

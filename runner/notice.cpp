@@ -59,10 +59,7 @@ std::string stack_trace() {
 
 }  // namespace
 
-void set_current_thread_name(std::string_view name) {
-    thread_name = name;
-    platform::set_os_thread_name(name);
-}
+void set_current_thread_name(std::string_view name) { thread_name = name; }
 
 std::string_view current_thread_name() { return thread_name; }
 

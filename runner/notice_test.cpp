@@ -69,9 +69,8 @@ TEST(Notice, BacktraceVariableReplacesTheNoteLineWithAStackTraceOnEveryNotice) {
         EXPECT_EXIT(
             {
                 ::setenv("GOLDEN_BACKTRACE", value.c_str(), 1);
-                const std::string first = compose_failure_notice("main", 1, {"a.cpp", 1, 1}, "one");
-                const std::string second = compose_failure_notice("main", 1, {"a.cpp", 2, 1}, "two");
-                write_to_stderr(first + second);
+                write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 1, 1}, "one"));
+                write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 2, 1}, "two"));
                 std::exit(0);
             },
             ::testing::ExitedWithCode(0),

@@ -11,6 +11,7 @@
 
 #include "platform/utf8.hpp"
 #include "runner/assertions.hpp"
+#include "runner/capture.hpp"
 #include "runner/failure.hpp"
 
 namespace golden {
@@ -238,7 +239,12 @@ platform::CapturedOutput check_started(RunOutcome outcome, std::string_view star
     if (const auto* error = std::get_if<platform::OsError>(&outcome)) {
         runner::fail(std::string(start_message) + ": " + error->diagnostic(), where);
     }
-    return std::move(std::get<platform::CapturedOutput>(outcome));
+    auto& output = std::get<platform::CapturedOutput>(outcome);
+    if (output.output_left_open) {
+        runner::print_err("note: the tool exited but something it started kept its output open; "
+                          "reading stopped after the grace period\n");
+    }
+    return std::move(output);
 }
 
 void check_exit_code(std::string_view case_name, const platform::CapturedOutput& output,
@@ -392,15 +398,15 @@ constexpr runner::RegistryEntry entry(std::string_view name, std::uint64_t line,
 
 // In ascending byte order of name; the positions are checked against this file by a unit test.
 const runner::RegistryEntry registry[9] = {
-    entry("golden_cleanup_session_empty", 306, 6, golden_cleanup_session_empty),
-    entry("golden_deliver", 334, 6, golden_deliver),
-    entry("golden_deliver_no_target", 349, 6, golden_deliver_no_target),
-    entry("golden_list_empty", 274, 6, golden_list_empty),
-    entry("golden_session_resume_empty", 314, 6, golden_session_resume_empty),
-    entry("golden_setup", 322, 6, golden_setup),
-    entry("golden_stop_all", 361, 6, golden_stop_all),
-    entry("golden_stop_nonexistent", 295, 6, golden_stop_nonexistent),
-    entry("golden_unknown_cmd", 285, 6, golden_unknown_cmd),
+    entry("golden_cleanup_session_empty", 312, 6, golden_cleanup_session_empty),
+    entry("golden_deliver", 340, 6, golden_deliver),
+    entry("golden_deliver_no_target", 355, 6, golden_deliver_no_target),
+    entry("golden_list_empty", 280, 6, golden_list_empty),
+    entry("golden_session_resume_empty", 320, 6, golden_session_resume_empty),
+    entry("golden_setup", 328, 6, golden_setup),
+    entry("golden_stop_all", 367, 6, golden_stop_all),
+    entry("golden_stop_nonexistent", 301, 6, golden_stop_nonexistent),
+    entry("golden_unknown_cmd", 291, 6, golden_unknown_cmd),
 };
 
 }  // namespace golden

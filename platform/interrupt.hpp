@@ -1,0 +1,37 @@
+#pragma once
+// What an interrupted run must undo before it ends: the process groups of the children it started
+// and the temporary directories it made. Child processes and temporary directories record
+// themselves here while they live; this record is the one piece of process-wide state the
+// platform layer keeps.
+
+#include <filesystem>
+#include <csignal>
+#include <functional>
+#include <sys/types.h>
+
+namespace platform::interrupt {
+
+// Each returns false when an interruption is already being handled; the caller must then undo
+// what it just made (end the group, remove the directory) itself.
+bool track_process_group(pid_t group);
+void untrack_process_group(pid_t group);
+bool track_directory(const std::filesystem::path& path);
+void untrack_directory(const std::filesystem::path& path);
+
+// While it lives, SIGINT, SIGTERM and SIGHUP (unless the process ignores them) are taken by a
+// thread of their own, which kills every tracked process group, removes every tracked directory,
+// calls `last_words` (for example to reset the terminal colour), and then ends the process by the
+// same signal, so that callers see the interruption. Create it before starting other threads:
+// they inherit the blocked signals.
+class Handling {
+public:
+    explicit Handling(std::function<void()> last_words);
+    ~Handling();
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+private:
+    sigset_t previous_mask_{};
+};
+
+}  // namespace platform::interrupt
