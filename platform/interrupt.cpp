@@ -12,8 +12,8 @@ namespace platform::interrupt {
 namespace {
 
 struct Record {
+    // Held by every Recording, and by the signal thread from the interruption to the end.
     std::mutex mutex;
-    bool interrupted = false;
     std::multiset<pid_t> groups;
     std::multiset<std::filesystem::path> directories;
     std::function<void()> last_words;
@@ -43,13 +43,11 @@ sigset_t signals_to_handle() {
 
 [[noreturn]] void undo_and_die(int signal) {
     Record& state = record();
-    {
-        const std::lock_guard lock(state.mutex);
-        state.interrupted = true;
-        for (const pid_t group : state.groups) ::killpg(group, SIGKILL);
-        for (const auto& path : state.directories) remove_tree(path);
-        if (state.last_words) state.last_words();
-    }
+    // Never released: from here on, nothing is made, recorded or forgotten any more.
+    state.mutex.lock();
+    for (const pid_t group : state.groups) ::killpg(group, SIGKILL);
+    for (const auto& path : state.directories) remove_tree(path);
+    if (state.last_words) state.last_words();
     std::signal(signal, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -76,13 +74,11 @@ void start_signal_thread(sigset_t set) {
 
 }  // namespace
 
-bool track_process_group(pid_t group) {
-    Record& state = record();
-    const std::lock_guard lock(state.mutex);
-    if (state.interrupted) return false;
-    state.groups.insert(group);
-    return true;
-}
+Recording::Recording() : lock_(record().mutex) {}
+
+void Recording::process_group(pid_t group) { record().groups.insert(group); }
+
+void Recording::directory(const std::filesystem::path& path) { record().directories.insert(path); }
 
 void untrack_process_group(pid_t group) {
     Record& state = record();
@@ -90,14 +86,6 @@ void untrack_process_group(pid_t group) {
     if (const auto found = state.groups.find(group); found != state.groups.end()) {
         state.groups.erase(found);
     }
-}
-
-bool track_directory(const std::filesystem::path& path) {
-    Record& state = record();
-    const std::lock_guard lock(state.mutex);
-    if (state.interrupted) return false;
-    state.directories.insert(path);
-    return true;
 }
 
 void untrack_directory(const std::filesystem::path& path) {

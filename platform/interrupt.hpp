@@ -7,15 +7,30 @@
 #include <filesystem>
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <sys/types.h>
 
 namespace platform::interrupt {
 
-// Each returns false when an interruption is already being handled; the caller must then undo
-// what it just made (end the group, remove the directory) itself.
-bool track_process_group(pid_t group);
+// Making something that an interruption must undo (starting a child in a process group of its
+// own, creating a directory) and recording it happen while a Recording lives, so that an
+// interruption never falls between the two and leaves it unrecorded. Once an interruption has
+// begun, creating a Recording waits for the end of the process, so nothing new is made.
+class Recording {
+public:
+    Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    void process_group(pid_t group);
+    void directory(const std::filesystem::path& path);
+
+private:
+    std::unique_lock<std::mutex> lock_;
+};
+
+// Forgets what has been undone already (the group reaped, the directory removed).
 void untrack_process_group(pid_t group);
-bool track_directory(const std::filesystem::path& path);
 void untrack_directory(const std::filesystem::path& path);
 
 // While it lives, SIGINT, SIGTERM and SIGHUP (unless the process ignores them) are taken by a

@@ -359,14 +359,16 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) 
         *pipe = std::move(std::get<Pipe>(made));
     }
 
-    auto spawned = spawn(command, pipes);
-    if (auto* error = std::get_if<OsError>(&spawned)) {
-        return *error;
-    }
-    const pid_t pid = std::get<pid_t>(spawned);
-    if (!interrupt::track_process_group(pid)) {
-        // The run is being interrupted: the child must not outlive it.
-        ::killpg(pid, SIGKILL);
+    pid_t pid = -1;
+    {
+        // An interrupted run ends the child's group, so the child is recorded as it starts.
+        interrupt::Recording recording;
+        auto spawned = spawn(command, pipes);
+        if (auto* error = std::get_if<OsError>(&spawned)) {
+            return *error;
+        }
+        pid = std::get<pid_t>(spawned);
+        recording.process_group(pid);
     }
 
     // Only the child keeps its ends; closing our input end gives it end of input at once.

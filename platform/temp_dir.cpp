@@ -86,13 +86,12 @@ std::filesystem::path system_temp_dir() {
 }
 
 std::variant<TempDir, OsError> TempDir::create(const std::filesystem::path& parent) {
+    // An interrupted run removes the directory, so it is recorded as it is made.
+    interrupt::Recording recording;
     for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
         std::filesystem::path candidate = parent / random_name();
         if (::mkdir(candidate.c_str(), 0700) == 0) {
-            if (!interrupt::track_directory(candidate)) {
-                ::rmdir(candidate.c_str());
-                return OsError(EINTR);
-            }
+            recording.directory(candidate);
             return TempDir(std::move(candidate));
         }
         if (errno != EEXIST) {

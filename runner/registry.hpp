@@ -21,16 +21,17 @@ struct FailureExpectation {
 
 using CaseFunction = void (*)();
 
+// Every field but `name` and `function` has a default, so an entry can name only what it sets.
 struct RegistryEntry {
     std::string_view name;
     bool ignored = false;
-    std::optional<std::string_view> ignore_message;
-    std::string_view source_file;
+    std::optional<std::string_view> ignore_message = std::nullopt;
+    std::string_view source_file = {};
     std::uint64_t start_line = 0;
     std::uint64_t start_column = 0;
     std::uint64_t end_line = 0;
     std::uint64_t end_column = 0;
-    FailureExpectation failure_expectation;
+    FailureExpectation failure_expectation = {};
     EntryKind kind = EntryKind::unit_test;
     CaseFunction function = nullptr;
     // A benchmark entry runs after the cases when benchmarks are asked for.
