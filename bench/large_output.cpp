@@ -1,8 +1,8 @@
 // A stand-in tool with a very large output: 256 MiB on standard output and 256 MiB on standard
-// error, written in alternating blocks, then exit status 0. An argument sets the MiB per stream.
+// error, written in alternating blocks, then exit status 0. It takes the place of vask, so it
+// ignores its arguments.
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -23,8 +23,8 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
+int main() {
+    constexpr std::size_t mebibytes = 256;
     constexpr std::size_t block_size = 64 * 1024;
     std::string block(block_size, '\0');
     for (std::size_t i = 0; i < block_size; ++i) block[i] = static_cast<char>('a' + i % 26);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/interrupt.hpp"
+#include "platform/output_buffer.hpp"
 
 extern char** environ;
 
@@ -244,15 +245,10 @@ public:
 
     // Reads what is available now; closes the stream at its end or on failure.
     void read_available() {
-        constexpr std::size_t chunk = 64 * 1024;
-        // The spare room past `used_` is zero-filled once and reused; the string's own geometric
-        // growth keeps very large outputs linear.
-        if (buffer_.size() - used_ < chunk) {
-            buffer_.resize(used_ + chunk);
-        }
-        const ssize_t count = ::read(fd_.get(), buffer_.data() + used_, buffer_.size() - used_);
+        const std::span<char> room = buffer_.room();
+        const ssize_t count = ::read(fd_.get(), room.data(), room.size());
         if (count > 0) {
-            used_ += static_cast<std::size_t>(count);
+            buffer_.commit(static_cast<std::size_t>(count));
         } else if (count == 0) {
             fd_.reset();
         } else if (errno != EINTR && errno != EAGAIN) {
@@ -261,22 +257,18 @@ public:
     }
 
     void fail() {
-        used_ = 0;
+        buffer_.clear();
         fd_.reset();
     }
 
     // Stops reading, keeping what was read.
     void close() { fd_.reset(); }
 
-    std::string take() {
-        buffer_.resize(used_);
-        return std::move(buffer_);
-    }
+    std::string take() { return buffer_.take(); }
 
 private:
     UniqueFd fd_;
-    std::string buffer_;
-    std::size_t used_ = 0;
+    OutputBuffer buffer_;
 };
 
 // Becomes readable when the child exits; empty where the kernel cannot tell.

@@ -159,6 +159,8 @@ public:
         state_.filtered_out = selection.filtered_out;
         const auto seed = settle_shuffle_seed(config_, clock_.system_now());
         state_.total = selection.entries.size();
+        // Most cases pass: one allocation instead of a copy of the whole record at every growth.
+        state_.passes.reserve(state_.total);
         report_.run_start(state_.total, seed);
         const RunOrder order = put_in_run_order(selection, config_.run_benchmarks, seed);
         const bool stopped = thread_count > 1 ? run_parallel(order.cases, thread_count)

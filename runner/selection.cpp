@@ -64,6 +64,7 @@ void keep_shard(std::vector<RegistryEntry>& entries, Shard shard) {
 
 Selection make_selection(const RunConfiguration& config, Registry registry) {
     Selection selection;
+    selection.entries.reserve(registry.size());
     for (const RegistryEntry& entry : registry) {
         if (!config.filters.empty() && !matches_any(entry.name, config.filters, config.exact)) {
             continue;

@@ -3,6 +3,7 @@
 
 #include "tests/golden_vask.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -69,9 +70,21 @@ std::size_t white_space_length(std::string_view text, bool at_end) {
     return 0;
 }
 
+// Runs of ASCII white space go in one step each: a golden file may be mostly padding.
 std::string_view trim_white_space(std::string_view text) {
-    while (const std::size_t n = white_space_length(text, false)) text.remove_prefix(n);
-    while (const std::size_t n = white_space_length(text, true)) text.remove_suffix(n);
+    constexpr std::string_view ascii_spaces = "\t\n\v\f\r ";
+    for (;;) {
+        text.remove_prefix(std::min(text.find_first_not_of(ascii_spaces), text.size()));
+        const std::size_t n = white_space_length(text, false);
+        if (n == 0) break;
+        text.remove_prefix(n);
+    }
+    for (;;) {
+        text = text.substr(0, text.find_last_not_of(ascii_spaces) + 1);  // npos + 1 is 0
+        const std::size_t n = white_space_length(text, true);
+        if (n == 0) break;
+        text.remove_suffix(n);
+    }
     return text;
 }
 
@@ -398,15 +411,15 @@ constexpr runner::RegistryEntry entry(std::string_view name, std::uint64_t line,
 
 // In ascending byte order of name; the positions are checked against this file by a unit test.
 const runner::RegistryEntry registry[9] = {
-    entry("golden_cleanup_session_empty", 312, 6, golden_cleanup_session_empty),
-    entry("golden_deliver", 340, 6, golden_deliver),
-    entry("golden_deliver_no_target", 355, 6, golden_deliver_no_target),
-    entry("golden_list_empty", 280, 6, golden_list_empty),
-    entry("golden_session_resume_empty", 320, 6, golden_session_resume_empty),
-    entry("golden_setup", 328, 6, golden_setup),
-    entry("golden_stop_all", 367, 6, golden_stop_all),
-    entry("golden_stop_nonexistent", 301, 6, golden_stop_nonexistent),
-    entry("golden_unknown_cmd", 291, 6, golden_unknown_cmd),
+    entry("golden_cleanup_session_empty", 325, 6, golden_cleanup_session_empty),
+    entry("golden_deliver", 353, 6, golden_deliver),
+    entry("golden_deliver_no_target", 368, 6, golden_deliver_no_target),
+    entry("golden_list_empty", 293, 6, golden_list_empty),
+    entry("golden_session_resume_empty", 333, 6, golden_session_resume_empty),
+    entry("golden_setup", 341, 6, golden_setup),
+    entry("golden_stop_all", 380, 6, golden_stop_all),
+    entry("golden_stop_nonexistent", 314, 6, golden_stop_nonexistent),
+    entry("golden_unknown_cmd", 304, 6, golden_unknown_cmd),
 };
 
 }  // namespace golden

@@ -22,6 +22,7 @@ TEST(ExitCodeFile, AcceptsOneSignedDecimalWithinSurroundingWhiteSpace) {
         {"-2147483648", -2147483647 - 1},
         {"\u00A0\u30003\u2029", 3},  // non-ASCII white space counts too
         {"\t\v\f 42\n\n", 42},
+        {" \u00A0\t\u3000 5\n\u2029 \r\n", 5},  // the two kinds mixed
     };
     for (const auto& [text, value] : cases) {
         const auto parsed = parse_exit_code(text);

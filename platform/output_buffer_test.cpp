@@ -1,0 +1,56 @@
+#include "platform/output_buffer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+// Bytes that differ from their neighbours, so a piece copied twice or out of order shows.
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+// Feeds `bytes` in pieces of at most `piece` bytes, as reads of a stream would.
+void feed(OutputBuffer& buffer, std::string_view bytes, std::size_t piece) {
+    while (!bytes.empty()) {
+        const std::span<char> room = buffer.room();
+        ASSERT_FALSE(room.empty());
+        const std::size_t count = std::min({room.size(), piece, bytes.size()});
+        std::memcpy(room.data(), bytes.data(), count);
+        buffer.commit(count);
+        bytes.remove_prefix(count);
+    }
+}
+
+TEST(OutputBuffer, HandsOverEverySizeWholeAndInOrder) {
+    // Around the end of the first room, of the single string, and across several chunks.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536},
+                                   std::size_t{1} << 20, (std::size_t{1} << 20) + 1,
+                                   std::size_t{20} << 20}) {
+        for (const std::size_t piece : {std::size_t{4093}, std::size_t{1} << 30}) {
+            OutputBuffer buffer;
+            const std::string bytes = pattern(size);
+            feed(buffer, bytes, piece);
+            const std::string taken = buffer.take();
+            EXPECT_EQ(taken.size(), size) << "piece " << piece;
+            EXPECT_TRUE(taken == bytes) << "size " << size << ", piece " << piece;
+            EXPECT_EQ(buffer.take(), "") << "size " << size << ": the buffer is empty after take";
+        }
+    }
+}
+
+TEST(OutputBuffer, ClearDiscardsAndTheBufferCanBeFilledAgain) {
+    OutputBuffer buffer;
+    feed(buffer, pattern(3 << 20), 1 << 16);
+    buffer.clear();
+    EXPECT_EQ(buffer.take(), "");
+    feed(buffer, "again", 2);
+    EXPECT_EQ(buffer.take(), "again");
+}
+
+}  // namespace
+}  // namespace platform
