@@ -36,20 +36,20 @@ struct ScannedLine {
     }
 };
 
-std::string quoted_name(const OptionSpec& spec) {
-    return "'" + option_display_name(spec) + "'";
+std::string quoted_name(const OptionSpec& option) {
+    return "'" + option_display_name(option) + "'";
 }
 
 // Reads the arguments left to right; the first syntax error ends the scan.
 std::variant<ScannedLine, CommandLineError> scan_arguments(std::span<const std::string> arguments) {
     ScannedLine line;
-    auto record = [&line](const OptionSpec& spec, std::optional<std::string> value) {
-        ScannedLine::Given& entry = line.given[static_cast<std::size_t>(spec.id)];
+    auto record = [&line](const OptionSpec& option, std::optional<std::string> value) {
+        ScannedLine::Given& entry = line.given[static_cast<std::size_t>(option.id)];
         ++entry.count;
         if (value) entry.values.push_back(std::move(*value));
     };
-    auto missing_value = [](const OptionSpec& spec) {
-        return CommandLineError{"Argument to option " + quoted_name(spec) + " missing"};
+    auto missing_value = [](const OptionSpec& option) {
+        return CommandLineError{"Argument to option " + quoted_name(option) + " missing"};
     };
 
     std::size_t next = 0;
@@ -69,35 +69,35 @@ std::variant<ScannedLine, CommandLineError> scan_arguments(std::span<const std::
             const std::string_view body = std::string_view(argument).substr(2);
             const std::size_t equals = body.find('=');
             const std::string_view name = body.substr(0, equals);
-            const OptionSpec* spec = find_long_option(name);
-            if (spec == nullptr) {
+            const OptionSpec* option = find_long_option(name);
+            if (option == nullptr) {
                 return CommandLineError{"Unrecognized option: '" + std::string(name) + "'"};
             }
             std::optional<std::string> inline_value;
             if (equals != std::string_view::npos) inline_value = std::string(body.substr(equals + 1));
-            if (!spec->takes_value()) {
+            if (!option->takes_value()) {
                 if (inline_value) {
-                    return CommandLineError{"Option " + quoted_name(*spec) +
+                    return CommandLineError{"Option " + quoted_name(*option) +
                                             " does not take an argument"};
                 }
-                record(*spec, std::nullopt);
+                record(*option, std::nullopt);
             } else {
                 std::optional<std::string> value = inline_value ? inline_value : take_next();
-                if (!value) return missing_value(*spec);
-                record(*spec, std::move(value));
+                if (!value) return missing_value(*option);
+                record(*option, std::move(value));
             }
         } else {
             for (std::size_t k = 1; k < argument.size(); ++k) {
-                const OptionSpec* spec = find_short_option(argument[k]);
-                if (spec == nullptr) {
+                const OptionSpec* option = find_short_option(argument[k]);
+                if (option == nullptr) {
                     // Name the whole character, not just its first byte.
                     std::size_t end = k + 1;
                     while (end < argument.size() && (argument[end] & 0xC0) == 0x80) ++end;
                     return CommandLineError{"Unrecognized option: '" +
                                             argument.substr(k, end - k) + "'"};
                 }
-                if (!spec->takes_value()) {
-                    record(*spec, std::nullopt);
+                if (!option->takes_value()) {
+                    record(*option, std::nullopt);
                     continue;
                 }
                 std::optional<std::string> value;
@@ -106,16 +106,16 @@ std::variant<ScannedLine, CommandLineError> scan_arguments(std::span<const std::
                 } else {
                     value = take_next();
                 }
-                if (!value) return missing_value(*spec);
-                record(*spec, std::move(value));
+                if (!value) return missing_value(*option);
+                record(*option, std::move(value));
                 break;
             }
         }
     }
 
-    for (const OptionSpec& spec : option_table) {
-        if (!spec.repeatable && line[spec.id].count > 1) {
-            return CommandLineError{"Option " + quoted_name(spec) + " given more than once"};
+    for (const OptionSpec& option : option_table) {
+        if (!option.repeatable && line[option.id].count > 1) {
+            return CommandLineError{"Option " + quoted_name(option) + " given more than once"};
         }
     }
     return line;
@@ -197,10 +197,10 @@ std::variant<RunConfiguration, HelpRequested, CommandLineError> build_configurat
 
     // The unstable options stand in the table in the order in which they are refused.
     if (!unstable) {
-        for (const OptionSpec& spec : option_table) {
-            if (spec.unstable && line.has(spec.id)) {
+        for (const OptionSpec& option : option_table) {
+            if (option.unstable && line.has(option.id)) {
                 return CommandLineError{
-                    refusal(spec.long_name, spec.takes_value() ? "option" : "flag")};
+                    refusal(option.long_name, option.takes_value() ? "option" : "flag")};
             }
         }
     }

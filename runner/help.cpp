@@ -84,21 +84,21 @@ std::vector<std::string> wrap_description(std::string_view description) {
     return rows;
 }
 
-std::string option_row(const OptionSpec& spec) {
+std::string option_row(const OptionSpec& option) {
     std::string row = "    ";
-    if (spec.short_name != '\0') {
+    if (option.short_name != '\0') {
         row += '-';
-        row += spec.short_name;
-        row += spec.long_name.empty() ? " " : ", ";
+        row += option.short_name;
+        row += option.long_name.empty() ? " " : ", ";
     } else {
         row += "    ";
     }
-    if (!spec.long_name.empty()) {
+    if (!option.long_name.empty()) {
         row += "--";
-        row += spec.long_name;
+        row += option.long_name;
         row += ' ';
     }
-    row += spec.placeholder;
+    row += option.placeholder;
 
     const std::string indent(description_column, ' ');
     if (row.size() < description_column) {
@@ -108,7 +108,7 @@ std::string option_row(const OptionSpec& spec) {
         row += indent;
     }
     bool first = true;
-    for (const std::string& line : wrap_description(spec.description)) {
+    for (const std::string& line : wrap_description(option.description)) {
         if (!first) {
             row += '\n';
             row += indent;
@@ -125,9 +125,9 @@ std::string help_text(std::string_view program_name) {
     std::string text = "Usage: ";
     text += program_name;
     text += " [OPTIONS] [FILTERS...]\n\nOptions:\n";
-    for (const OptionSpec& spec : option_table) {
-        if (spec.hidden) continue;
-        text += option_row(spec);
+    for (const OptionSpec& option : option_table) {
+        if (option.hidden) continue;
+        text += option_row(option);
         text += '\n';
     }
     text += "\n\n";

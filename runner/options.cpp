@@ -30,23 +30,23 @@ static_assert(names_time_variables(OptionId::ensure_time));
 
 const OptionSpec* find_long_option(std::string_view name) {
     if (name.empty()) return nullptr;
-    for (const OptionSpec& spec : option_table) {
-        if (spec.long_name == name) return &spec;
+    for (const OptionSpec& option : option_table) {
+        if (option.long_name == name) return &option;
     }
     return nullptr;
 }
 
 const OptionSpec* find_short_option(char letter) {
     if (letter == '\0') return nullptr;
-    for (const OptionSpec& spec : option_table) {
-        if (spec.short_name == letter) return &spec;
+    for (const OptionSpec& option : option_table) {
+        if (option.short_name == letter) return &option;
     }
     return nullptr;
 }
 
-std::string option_display_name(const OptionSpec& spec) {
-    if (!spec.long_name.empty()) return std::string(spec.long_name);
-    return std::string(1, spec.short_name);
+std::string option_display_name(const OptionSpec& option) {
+    if (!option.long_name.empty()) return std::string(option.long_name);
+    return std::string(1, option.short_name);
 }
 
 }  // namespace runner

@@ -137,6 +137,6 @@ const OptionSpec* find_long_option(std::string_view name);
 const OptionSpec* find_short_option(char letter);
 
 // How messages name an option: its long name, or its letter when it has none.
-std::string option_display_name(const OptionSpec& spec);
+std::string option_display_name(const OptionSpec& option);
 
 }  // namespace runner
