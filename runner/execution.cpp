@@ -64,6 +64,16 @@ struct CaseOutcome {
     std::string message;
 };
 
+// A case that raised something other than a Failure: nobody has written its notice yet, so it is
+// written here, at the case's own position.
+CaseOutcome raised_elsewhere(const RegistryEntry& entry, std::string message) {
+    const SourcePosition position{entry.source_file,
+                                  static_cast<std::uint_least32_t>(entry.start_line),
+                                  static_cast<std::uint_least32_t>(entry.start_column)};
+    emit_failure_notice(position, message);
+    return {true, std::move(message)};
+}
+
 CaseOutcome call_case(const RegistryEntry& entry) {
     try {
         entry.function();
@@ -71,19 +81,9 @@ CaseOutcome call_case(const RegistryEntry& entry) {
     } catch (const Failure& failure) {
         return {true, failure.message()};
     } catch (const std::exception& error) {
-        // Not raised through fail(), so nobody has written its notice yet.
-        const SourcePosition position{entry.source_file,
-                                      static_cast<std::uint_least32_t>(entry.start_line),
-                                      static_cast<std::uint_least32_t>(entry.start_column)};
-        emit_failure_notice(position, error.what());
-        return {true, error.what()};
+        return raised_elsewhere(entry, error.what());
     } catch (...) {
-        const SourcePosition position{entry.source_file,
-                                      static_cast<std::uint_least32_t>(entry.start_line),
-                                      static_cast<std::uint_least32_t>(entry.start_column)};
-        constexpr std::string_view message = "the case raised something that is not an exception";
-        emit_failure_notice(position, message);
-        return {true, std::string(message)};
+        return raised_elsewhere(entry, "the case raised something that is not an exception");
     }
 }
 

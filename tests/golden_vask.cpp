@@ -14,6 +14,7 @@
 #include "runner/assertions.hpp"
 #include "runner/capture.hpp"
 #include "runner/failure.hpp"
+#include "runner/output.hpp"
 
 namespace golden {
 namespace {
@@ -149,33 +150,22 @@ std::string settings_text(std::string_view tool_text) {
 }
 
 platform::TempDir setup_home(Position where) {
+    const auto fail_with = [where](const platform::OsError& error) {
+        runner::fail(std::string(error_result_text) + ": " + error.diagnostic(), where);
+    };
     auto created = platform::TempDir::create();
-    if (auto* error = std::get_if<platform::OsError>(&created)) {
-        runner::fail(std::string(error_result_text) + ": " + error->diagnostic(), where);
-    }
+    if (auto* error = std::get_if<platform::OsError>(&created)) fail_with(*error);
     platform::TempDir home = std::move(std::get<platform::TempDir>(created));
     const std::filesystem::path settings_dir = home.path() / ".zevidi";
     if (::mkdir(settings_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        runner::fail(std::string(error_result_text) + ": " + platform::OsError(errno).diagnostic(),
-                     where);
+        fail_with(platform::OsError(errno));
     }
-    const std::string text = settings_text(forward_slashes(default_tool_path()));
     const std::filesystem::path settings = settings_dir / "settings.json";
     const int fd = ::open(settings.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        std::string_view rest = text;
-        while (!rest.empty() && error == 0) {
-            const ssize_t written = ::write(fd, rest.data(), rest.size());
-            if (written < 0 && errno != EINTR) error = errno;
-            if (written > 0) rest.remove_prefix(static_cast<std::size_t>(written));
-        }
-        if (::close(fd) != 0 && error == 0) error = errno;
-    }
-    if (error != 0) {
-        runner::fail(std::string(error_result_text) + ": " + platform::OsError(error).diagnostic(),
-                     where);
-    }
+    if (fd < 0) fail_with(platform::OsError(errno));
+    int error = runner::write_all(fd, settings_text(forward_slashes(default_tool_path())));
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) fail_with(platform::OsError(error));
     return home;
 }
 
@@ -411,15 +401,15 @@ constexpr runner::RegistryEntry entry(std::string_view name, std::uint64_t line,
 
 // In ascending byte order of name; the positions are checked against this file by a unit test.
 const runner::RegistryEntry registry[9] = {
-    entry("golden_cleanup_session_empty", 325, 6, golden_cleanup_session_empty),
-    entry("golden_deliver", 353, 6, golden_deliver),
-    entry("golden_deliver_no_target", 368, 6, golden_deliver_no_target),
-    entry("golden_list_empty", 293, 6, golden_list_empty),
-    entry("golden_session_resume_empty", 333, 6, golden_session_resume_empty),
-    entry("golden_setup", 341, 6, golden_setup),
-    entry("golden_stop_all", 380, 6, golden_stop_all),
-    entry("golden_stop_nonexistent", 314, 6, golden_stop_nonexistent),
-    entry("golden_unknown_cmd", 304, 6, golden_unknown_cmd),
+    entry("golden_cleanup_session_empty", 315, 6, golden_cleanup_session_empty),
+    entry("golden_deliver", 343, 6, golden_deliver),
+    entry("golden_deliver_no_target", 358, 6, golden_deliver_no_target),
+    entry("golden_list_empty", 283, 6, golden_list_empty),
+    entry("golden_session_resume_empty", 323, 6, golden_session_resume_empty),
+    entry("golden_setup", 331, 6, golden_setup),
+    entry("golden_stop_all", 370, 6, golden_stop_all),
+    entry("golden_stop_nonexistent", 304, 6, golden_stop_nonexistent),
+    entry("golden_unknown_cmd", 294, 6, golden_unknown_cmd),
 };
 
 }  // namespace golden
