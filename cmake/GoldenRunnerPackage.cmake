@@ -16,9 +16,13 @@ install(EXPORT GoldenRunnerTargets
 # Headers keep their directory, as sources include them ("runner/entry.hpp"); the helpers of the
 # runner's own tests are not part of it.
 foreach(library IN ITEMS runner platform)
-  file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${library}/*.hpp")
+  file(GLOB_RECURSE headers RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/${library}/*.hpp")
   list(FILTER headers EXCLUDE REGEX "test[^/]*\\.hpp$")
-  install(FILES ${headers} DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${library}")
+  foreach(header IN LISTS headers)
+    get_filename_component(directory "${header}" DIRECTORY)
+    install(FILES "${PROJECT_SOURCE_DIR}/${header}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${directory}")
+  endforeach()
 endforeach()
 
 configure_package_config_file(

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.hpp"
-#include "runner/cli.hpp"
-#include "runner/environment.hpp"
+#include "runner/cli/cli.hpp"
+#include "runner/cli/environment.hpp"
 
 namespace {
 

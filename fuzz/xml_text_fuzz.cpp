@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.hpp"
-#include "runner/xml_text.hpp"
+#include "runner/report/xml_text.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "runner/output.hpp"
+#include "runner/report/output.hpp"
 
 namespace runner {
 namespace {

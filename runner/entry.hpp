@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "runner/environment.hpp"
-#include "runner/execution.hpp"
-#include "runner/output.hpp"
+#include "runner/cli/environment.hpp"
+#include "runner/execution/execution.hpp"
+#include "runner/report/output.hpp"
 #include "runner/registry.hpp"
 
 namespace runner {

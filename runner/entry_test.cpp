@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/temp_dir.hpp"
-#include "runner/execution_test_support.hpp"
-#include "runner/test_sinks.hpp"
+#include "runner/execution/execution_test_support.hpp"
+#include "runner/report/test_sinks.hpp"
 
 namespace runner {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "platform/thread.hpp"
 #include "runner/capture.hpp"
-#include "runner/notice.hpp"
-#include "runner/output.hpp"
+#include "runner/execution/notice.hpp"
+#include "runner/report/output.hpp"
 
 namespace runner {
 

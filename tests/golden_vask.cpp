@@ -14,7 +14,7 @@
 #include "runner/assertions.hpp"
 #include "runner/capture.hpp"
 #include "runner/failure.hpp"
-#include "runner/output.hpp"
+#include "runner/report/output.hpp"
 
 namespace golden {
 namespace {

@@ -28,7 +28,7 @@ std::vector<std::string> started_names(const std::string& report) {
 }
 
 TEST(CommandLine, HelpPrintsTheHelpTextUnderTheProgramNameAsRun) {
-    std::string expected = read_file(fs::path(SOURCE_DIR) / "runner/testdata/help.txt");
+    std::string expected = read_file(fs::path(SOURCE_DIR) / "runner/cli/testdata/help.txt");
     const std::string usage = "Usage: golden_vask ";
     ASSERT_EQ(expected.rfind(usage, 0), 0u) << "the golden help text names golden_vask";
     expected.replace(0, usage.size(), "Usage: " + std::string(SUITE_PATH) + " ");

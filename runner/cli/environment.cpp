@@ -1,0 +1,21 @@
+#include "runner/cli/environment.hpp"
+
+#include <cstdlib>
+
+#include "platform/utf8.hpp"
+
+namespace runner {
+
+std::optional<std::string> ProcessEnvironment::get(std::string_view name) const {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr || !platform::is_valid_utf8(value)) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> FixedEnvironment::get(std::string_view name) const {
+    const auto found = values_.find(name);
+    if (found == values_.end() || !platform::is_valid_utf8(found->second)) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace runner

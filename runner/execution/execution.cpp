@@ -1,0 +1,344 @@
+#include "runner/execution/execution.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/thread.hpp"
+#include "runner/capture.hpp"
+#include "runner/failure.hpp"
+#include "runner/report/log_file.hpp"
+#include "runner/execution/notice.hpp"
+#include "runner/execution/selection.hpp"
+
+namespace runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Completion {
+    std::uint64_t id = 0;
+    CaseResult result;
+};
+
+// Workers hand their results to the coordinating thread through this queue. It is shared so that
+// workers abandoned by fail-fast can still deliver into it after the run has ended.
+class ResultQueue {
+public:
+    void push(Completion completion) {
+        {
+            const std::lock_guard lock(mutex_);
+            completions_.push_back(std::move(completion));
+        }
+        ready_.notify_one();
+    }
+
+    // The next completion, or nothing when `deadline` passes first.
+    std::optional<Completion> pop(std::optional<Clock::time_point> deadline) {
+        std::unique_lock lock(mutex_);
+        const auto arrived = [this] { return !completions_.empty(); };
+        if (deadline) {
+            if (!ready_.wait_until(lock, *deadline, arrived)) return std::nullopt;
+        } else {
+            ready_.wait(lock, arrived);
+        }
+        Completion completion = std::move(completions_.front());
+        completions_.pop_front();
+        return completion;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Completion> completions_;
+};
+
+struct CaseOutcome {
+    bool raised = false;
+    std::string message;
+};
+
+// A case that raised something other than a Failure: nobody has written its notice yet, so it is
+// written here, at the case's own position.
+CaseOutcome raised_elsewhere(const RegistryEntry& entry, std::string message) {
+    const SourcePosition position{entry.source_file,
+                                  static_cast<std::uint_least32_t>(entry.start_line),
+                                  static_cast<std::uint_least32_t>(entry.start_column)};
+    emit_failure_notice(position, message);
+    return {true, std::move(message)};
+}
+
+CaseOutcome call_case(const RegistryEntry& entry) {
+    try {
+        entry.function();
+        return {};
+    } catch (const Failure& failure) {
+        return {true, failure.message()};
+    } catch (const std::exception& error) {
+        return raised_elsewhere(entry, error.what());
+    } catch (...) {
+        return raised_elsewhere(entry, "the case raised something that is not an exception");
+    }
+}
+
+ResultKind judge(const RegistryEntry& entry, const CaseOutcome& outcome, std::string& message) {
+    const FailureExpectation& expectation = entry.failure_expectation;
+    switch (expectation.mode) {
+        case FailureExpectation::Mode::none:
+            return outcome.raised ? ResultKind::failed : ResultKind::ok;
+        case FailureExpectation::Mode::any:
+            if (outcome.raised) return ResultKind::ok;
+            message = "the case did not fail as expected";
+            return ResultKind::failed_with_message;
+        case FailureExpectation::Mode::containing:
+            if (!outcome.raised) {
+                message = "the case did not fail as expected";
+                return ResultKind::failed_with_message;
+            }
+            if (outcome.message.find(expectation.text) != std::string::npos) return ResultKind::ok;
+            message = "the failure message did not contain the expected text\n"
+                      "  failure message: `" + outcome.message + "`,\n"
+                      "    expected text: `" + std::string(expectation.text) + "`";
+            return ResultKind::failed_with_message;
+    }
+    return ResultKind::failed;
+}
+
+// What a worker needs of the run configuration; small enough to copy into every worker.
+struct CaseSettings {
+    bool capture = true;
+    std::optional<TimeLimits> time_limits;
+};
+
+// The worker steps: capture, time, call, judge.
+CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings) {
+    CaseResult result;
+    result.entry = entry;
+    CaseOutcome outcome;
+    {
+        std::optional<CaptureScope> capture;
+        if (settings.capture) capture.emplace(result.output);
+        const Clock::time_point started = Clock::now();
+        outcome = call_case(entry);
+        if (settings.time_limits) result.duration = Clock::now() - started;
+    }
+    result.kind = judge(entry, outcome, result.message);
+    const auto& limits = settings.time_limits;
+    if (result.kind == ResultKind::ok && limits && limits->enforce &&
+        *result.duration >= limits->for_kind(entry.kind).critical) {
+        result.kind = ResultKind::time_limit_exceeded;
+    }
+    return result;
+}
+
+bool is_failure(ResultKind kind) {
+    return kind == ResultKind::failed || kind == ResultKind::failed_with_message ||
+           kind == ResultKind::time_limit_exceeded;
+}
+
+class Run {
+public:
+    Run(const RunConfiguration& config, Report& report, const ExecutionClock& clock)
+        : config_(config),
+          report_(report),
+          clock_(clock),
+          case_settings_{!config.no_capture, config.time_limits} {
+        if (config.log_path) log_.emplace(*config.log_path);
+        state_.show_output = config.show_output;
+    }
+
+    bool execute(Registry registry, std::uint64_t thread_count) {
+        const Clock::time_point started = Clock::now();
+        const Selection selection = make_selection(config_, registry);
+        state_.filtered_out = selection.filtered_out;
+        const auto seed = settle_shuffle_seed(config_, clock_.system_now());
+        state_.total = selection.entries.size();
+        // Most cases pass: one allocation instead of a copy of the whole record at every growth.
+        state_.passes.reserve(state_.total);
+        report_.run_start(state_.total, seed);
+        const RunOrder order = put_in_run_order(selection, config_.run_benchmarks, seed);
+        const bool stopped = thread_count > 1 ? run_parallel(order.cases, thread_count)
+                                              : run_serial(order.cases);
+        if (!stopped) {
+            for (const RegistryEntry& benchmark : order.benchmarks) {
+                report_.case_start(benchmark);
+                CaseResult result = run_case(benchmark, case_settings_);
+                if (result.kind == ResultKind::ok) result.kind = ResultKind::benchmark;
+                handle(std::move(result));
+            }
+        }
+        state_.run_duration = Clock::now() - started;
+        return report_.run_finish(state_);
+    }
+
+private:
+    struct Running {
+        std::uint64_t id;
+        RegistryEntry entry;
+        std::optional<Clock::time_point> deadline;
+        std::thread thread;
+    };
+
+    // Cases still running when the run ends early (fail-fast, an output error, a stop of the
+    // runner) are abandoned: their results are never taken and they are not waited for.
+    struct AbandonOnExit {
+        std::list<Running>& running;
+        ~AbandonOnExit() {
+            for (Running& item : running) {
+                if (item.thread.joinable()) item.thread.detach();
+            }
+        }
+    };
+
+    bool reported_ignored(const RegistryEntry& entry) const {
+        return entry.ignored || !config_.run_cases;
+    }
+
+    // Starts the case; its result arrives through the queue.
+    std::thread start(std::uint64_t id, const RegistryEntry& entry) {
+        if (reported_ignored(entry)) {
+            CaseResult ignored;
+            ignored.entry = entry;
+            ignored.kind = ResultKind::ignored;
+            queue_->push({id, std::move(ignored)});
+            return {};
+        }
+        try {
+            return std::thread([id, entry, settings = case_settings_, queue = queue_] {
+                set_current_thread_name(entry.name);
+                platform::set_os_thread_name(entry.name);
+                queue->push({id, run_case(entry, settings)});
+            });
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::resource_unavailable_try_again) {
+                fail("failed to spawn thread to run test: " + std::string(error.what()));
+            }
+            // Out of threads: the coordinating thread runs the case itself.
+            queue_->push({id, run_case(entry, case_settings_)});
+            return {};
+        }
+    }
+
+    // Returns whether fail-fast stopped the run.
+    bool run_serial(const std::vector<RegistryEntry>& cases) {
+        for (std::uint64_t id = 0; id < cases.size(); ++id) {
+            report_.case_start(cases[id]);
+            std::thread worker = start(id, cases[id]);
+            Completion completion = *queue_->pop(std::nullopt);
+            if (worker.joinable()) worker.join();
+            if (handle(std::move(completion.result))) return true;
+        }
+        return false;
+    }
+
+    bool run_parallel(const std::vector<RegistryEntry>& cases, std::uint64_t thread_count) {
+        std::list<Running> running;
+        const AbandonOnExit abandon{running};
+        std::uint64_t next = 0;
+        while (next < cases.size() || !running.empty()) {
+            while (running.size() < thread_count && next < cases.size()) {
+                const RegistryEntry& entry = cases[next];
+                const auto deadline = Clock::now() + clock_.timeout_notice_after;
+                report_.case_start(entry);
+                running.push_back(Running{next, entry, deadline, start(next, entry)});
+                ++next;
+            }
+            std::optional<Clock::time_point> earliest;
+            for (const Running& item : running) {
+                if (item.deadline && (!earliest || *item.deadline < *earliest)) {
+                    earliest = item.deadline;
+                }
+            }
+            std::optional<Completion> completion = queue_->pop(earliest);
+            const Clock::time_point now = Clock::now();
+            for (Running& item : running) {
+                if (item.deadline && *item.deadline <= now) {
+                    item.deadline.reset();
+                    report_.case_timeout(item.entry);
+                }
+            }
+            if (!completion) continue;
+            const auto finished = std::find_if(running.begin(), running.end(), [&](const Running& r) {
+                return r.id == completion->id;
+            });
+            if (finished->thread.joinable()) finished->thread.join();
+            running.erase(finished);
+            if (handle(std::move(completion->result))) return true;
+        }
+        return false;
+    }
+
+    // Logs, reports and counts a result; returns whether fail-fast ends the run here.
+    bool handle(CaseResult result) {
+        if (log_) log_->write_result(result);
+        report_.case_result(result, state_);
+        const bool failure = is_failure(result.kind);
+        EntryOutput item{result.entry, std::move(result.output)};
+        switch (result.kind) {
+            case ResultKind::ok:
+                ++state_.passed;
+                state_.passes.push_back(std::move(item));
+                break;
+            case ResultKind::failed:
+                ++state_.failed;
+                state_.failures.push_back(std::move(item));
+                break;
+            case ResultKind::failed_with_message:
+                ++state_.failed;
+                item.output += "note: " + result.message;
+                state_.failures.push_back(std::move(item));
+                break;
+            case ResultKind::ignored:
+                ++state_.ignored;
+                state_.ignores.push_back(std::move(item));
+                break;
+            case ResultKind::benchmark:
+                ++state_.measured;
+                break;
+            case ResultKind::time_limit_exceeded:
+                ++state_.failed;
+                state_.time_failures.push_back(std::move(item));
+                break;
+        }
+        return failure && config_.fail_fast;
+    }
+
+    const RunConfiguration& config_;
+    Report& report_;
+    const ExecutionClock& clock_;
+    const CaseSettings case_settings_;
+    std::optional<LogFile> log_;
+    RunState state_;
+    std::shared_ptr<ResultQueue> queue_ = std::make_shared<ResultQueue>();
+};
+
+}  // namespace
+
+bool run_selection(const RunConfiguration& config, Registry registry, Report& report,
+                   std::uint64_t thread_count, const ExecutionClock& clock) {
+    Run run(config, report, clock);
+    return run.execute(registry, thread_count);
+}
+
+void list_selection(const RunConfiguration& config, Registry registry, Report& report) {
+    std::optional<LogFile> log;
+    if (config.log_path) log.emplace(*config.log_path);
+    report.discovery_start();
+    ListingCounts counts;
+    for (const RegistryEntry& entry : make_selection(config, registry).entries) {
+        const std::string_view kind_word = entry.benchmark ? "benchmark" : "test";
+        ++(entry.benchmark ? counts.benchmarks : counts.tests);
+        if (entry.ignored) ++counts.ignored;
+        report.case_discovered(entry, kind_word);
+        if (log) log->write_listed(kind_word, entry);
+    }
+    report.discovery_finish(counts);
+}
+
+}  // namespace runner

@@ -1,0 +1,667 @@
+#include "runner/execution/execution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/temp_dir.hpp"
+#include "platform/thread.hpp"
+#include "runner/capture.hpp"
+#include "runner/execution/execution_test_support.hpp"
+#include "runner/failure.hpp"
+#include "runner/report/output.hpp"
+
+namespace runner {
+namespace {
+
+using namespace std::chrono_literals;
+using execution_test::Call;
+using execution_test::entry_of;
+using execution_test::fails;
+using execution_test::ignored;
+using execution_test::Operation;
+using execution_test::passes;
+using execution_test::prints;
+using execution_test::RecordingReport;
+using execution_test::sleeps_5ms;
+using Names = std::vector<std::string>;
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// Polls `done` for up to ten seconds, far beyond what any case here needs.
+bool wait_for(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// ---- synthetic cases ----
+
+
+std::atomic<std::uint64_t> raising_thread_id{0};
+int raise_line = 0;
+void prints_then_fails() {
+    print_out("before\n");
+    raising_thread_id = platform::current_thread_id();
+    raise_line = __LINE__ + 1;
+    fail("after printing");
+}
+
+void throws_exception() { throw std::runtime_error("plain exception"); }
+
+std::atomic<int> counted_calls{0};
+void counts_calls() { ++counted_calls; }
+
+// Cases that track how many of them run at once.
+std::atomic<int> running_now{0};
+std::atomic<int> most_running{0};
+void overlaps() {
+    const int now = ++running_now;
+    int seen = most_running;
+    while (now > seen && !most_running.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(20ms);
+    --running_now;
+}
+
+// A gate that the test (or a report hook) opens; cases behind it wait at most ten seconds.
+std::atomic<bool> gate_open{false};
+std::atomic<int> gate_passed{0};
+void waits_for_gate() {
+    wait_for([] { return gate_open.load(); });
+    ++gate_passed;
+}
+
+RunConfiguration default_config() { return RunConfiguration{}; }
+
+struct RunOutcome {
+    bool passed;
+    RecordingReport report;
+};
+
+RunOutcome run(const std::vector<RegistryEntry>& registry, std::uint64_t threads,
+               const RunConfiguration& config = default_config(),
+               const ExecutionClock& clock = {}) {
+    RunOutcome outcome{false, {}};
+    outcome.passed = run_selection(config, registry, outcome.report, threads, clock);
+    return outcome;
+}
+
+std::vector<std::string> names_in(const std::vector<EntryOutput>& list) {
+    std::vector<std::string> names;
+    for (const EntryOutput& item : list) names.emplace_back(item.entry.name);
+    return names;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+platform::TempDir temp_dir() { return std::get<platform::TempDir>(platform::TempDir::create()); }
+
+// ---- serial and parallel running ----
+
+TEST(ExecutionSerial, AlternatesStartAndResultInRunOrderAndCounts) {
+    counted_calls = 0;
+    const std::vector<RegistryEntry> registry = {
+        entry_of("a_passes", passes), entry_of("b_fails", fails),
+        ignored(entry_of("c_ignored", counts_calls)), entry_of("d_prints", prints)};
+
+    const RunOutcome outcome = run(registry, 1);
+
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(counted_calls, 0);
+    const RecordingReport& report = outcome.report;
+    ASSERT_EQ(report.calls.front().operation, Operation::run_start);
+    EXPECT_EQ(report.calls.front().count, 4u);
+    EXPECT_EQ(report.calls.front().seed, std::nullopt);
+    EXPECT_EQ(report.calls.back().operation, Operation::run_finish);
+    EXPECT_EQ(report.case_sequence(),
+              (Names{"start a_passes", "result a_passes", "start b_fails", "result b_fails",
+                     "start c_ignored", "result c_ignored", "start d_prints", "result d_prints"}));
+
+    // The counters a report sees do not yet include the result it is given.
+    const std::vector<Call> results = report.of(Operation::case_result);
+    const std::vector<std::vector<std::uint64_t>> seen = {
+        {results[0].passed, results[0].failed, results[0].ignored},
+        {results[1].passed, results[1].failed, results[1].ignored},
+        {results[2].passed, results[2].failed, results[2].ignored},
+        {results[3].passed, results[3].failed, results[3].ignored}};
+    EXPECT_EQ(seen, (std::vector<std::vector<std::uint64_t>>{
+                        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}));
+    EXPECT_EQ(results[0].kind, ResultKind::ok);
+    EXPECT_EQ(results[1].kind, ResultKind::failed);
+    EXPECT_EQ(results[2].kind, ResultKind::ignored);
+    EXPECT_EQ(results[2].output, "");
+    EXPECT_EQ(results[3].kind, ResultKind::ok);
+
+    const RunState& state = report.final_state;
+    EXPECT_EQ(state.total, 4u);
+    EXPECT_EQ(state.passed, 2u);
+    EXPECT_EQ(state.failed, 1u);
+    EXPECT_EQ(state.ignored, 1u);
+    EXPECT_EQ(state.measured, 0u);
+    EXPECT_EQ(state.filtered_out, 0u);
+    EXPECT_EQ(names_in(state.passes), (Names{"a_passes", "d_prints"}));
+    EXPECT_EQ(state.passes[1].output, "out line\nerr line\n");
+    EXPECT_EQ(names_in(state.failures), (Names{"b_fails"}));
+    EXPECT_EQ(names_in(state.ignores), (Names{"c_ignored"}));
+    EXPECT_TRUE(state.time_failures.empty());
+}
+
+TEST(ExecutionSerial, AllPassingRunSucceedsAndEmptySelectionStartsNothing) {
+    EXPECT_TRUE(run({entry_of("a", passes), entry_of("b", prints)}, 1).passed);
+
+    RunConfiguration only_ignored;
+    only_ignored.ignored_mode = IgnoredMode::only;
+    const RunOutcome empty = run({entry_of("a", passes), entry_of("b", fails)}, 1, only_ignored);
+    EXPECT_TRUE(empty.passed);
+    EXPECT_EQ(empty.report.calls.front().count, 0u);
+    EXPECT_TRUE(empty.report.case_sequence().empty());
+    EXPECT_EQ(empty.report.final_state.filtered_out, 2u);
+}
+
+TEST(ExecutionParallel, StartsUpToThreadCountAndNeverRunsMore) {
+    running_now = 0;
+    most_running = 0;
+    std::vector<RegistryEntry> registry;
+    const std::vector<std::string> names = {"c1", "c2", "c3", "c4", "c5", "c6", "c7"};
+    for (const std::string& name : names) registry.push_back(entry_of(name, overlaps));
+
+    const RunOutcome outcome = run(registry, 3);
+
+    EXPECT_TRUE(outcome.passed);
+    const std::vector<std::string> sequence = outcome.report.case_sequence();
+    ASSERT_EQ(sequence.size(), 14u);
+    EXPECT_EQ(Names(sequence.begin(), sequence.begin() + 3),
+              (Names{"start c1", "start c2", "start c3"}));
+    int started_not_reported = 0;
+    for (const std::string& step : sequence) {
+        started_not_reported += step.starts_with("start ") ? 1 : -1;
+        EXPECT_LE(started_not_reported, 3);
+    }
+    EXPECT_LE(most_running, 3);
+    EXPECT_GE(most_running, 1);
+    EXPECT_EQ(outcome.report.final_state.passed, 7u);
+}
+
+TEST(ExecutionParallel, ReportsResultsInCompletionOrder) {
+    gate_open = false;
+    gate_passed = 0;
+    RecordingReport report;
+    // The first case can only end after the second one's result has been reported.
+    report.on_result = [](const CaseResult& result) {
+        if (result.entry.name == "b_quick") gate_open = true;
+    };
+    const std::vector<RegistryEntry> registry = {entry_of("a_waits", waits_for_gate),
+                                                 entry_of("b_quick", passes)};
+
+    EXPECT_TRUE(run_selection(RunConfiguration{}, registry, report, 2));
+
+    EXPECT_EQ(report.case_sequence(),
+              (Names{"start a_waits", "start b_quick", "result b_quick", "result a_waits"}));
+    EXPECT_EQ(names_in(report.final_state.passes), (Names{"b_quick", "a_waits"}));
+}
+
+// Cases that end only once the coordinating thread has given two timeout notices.
+std::atomic<int> timeouts_given{0};
+void waits_for_two_timeouts() { wait_for([] { return timeouts_given >= 2; }); }
+
+TEST(ExecutionParallel, GivesOneTimeoutNoticePerCaseStillRunningAfterTheInterval) {
+    timeouts_given = 0;
+    RecordingReport report;
+    report.on_timeout = [] { ++timeouts_given; };
+    const std::vector<RegistryEntry> registry = {
+        entry_of("slow_1", waits_for_two_timeouts), entry_of("slow_2", waits_for_two_timeouts),
+        entry_of("quick_1", passes), entry_of("quick_2", passes)};
+    const ExecutionClock clock{.timeout_notice_after = 300ms};
+
+    EXPECT_TRUE(run_selection(RunConfiguration{}, registry, report, 3, clock));
+
+    Names noticed = report.names_of(Operation::case_timeout);
+    std::sort(noticed.begin(), noticed.end());
+    EXPECT_EQ(noticed, (Names{"slow_1", "slow_2"}));
+    const std::vector<std::string> sequence = report.case_sequence();
+    for (const std::string name : {"slow_1", "slow_2"}) {
+        const auto notice = std::find(sequence.begin(), sequence.end(), "timeout " + name);
+        const auto result = std::find(sequence.begin(), sequence.end(), "result " + name);
+        EXPECT_LT(notice, result) << name;
+    }
+    EXPECT_EQ(report.final_state.passed, 4u);
+}
+
+TEST(ExecutionSerial, NeverGivesATimeoutNotice) {
+    RecordingReport report;
+    const std::vector<RegistryEntry> registry = {entry_of("a", sleeps_5ms),
+                                                 entry_of("b", sleeps_5ms)};
+
+    run_selection(RunConfiguration{}, registry, report, 1,
+                  ExecutionClock{.timeout_notice_after = 1ns});
+
+    EXPECT_TRUE(report.of(Operation::case_timeout).empty());
+    EXPECT_EQ(report.final_state.passed, 2u);
+}
+
+// ---- fail-fast ----
+
+TEST(ExecutionFailFast, SerialStartsNoCaseAfterTheFirstFailure) {
+    counted_calls = 0;
+    RunConfiguration config;
+    config.fail_fast = true;
+    const std::vector<RegistryEntry> registry = {
+        entry_of("a", passes), entry_of("b", fails), entry_of("c", counts_calls)};
+
+    const RunOutcome outcome = run(registry, 1, config);
+
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(counted_calls, 0);
+    EXPECT_EQ(outcome.report.case_sequence(),
+              (Names{"start a", "result a", "start b", "result b"}));
+    EXPECT_EQ(outcome.report.calls.back().operation, Operation::run_finish);
+    EXPECT_EQ(outcome.report.final_state.total, 3u);
+    EXPECT_EQ(outcome.report.final_state.passed, 1u);
+    EXPECT_EQ(outcome.report.final_state.failed, 1u);
+}
+
+std::atomic<bool> a_reported{false};
+void fails_after_a_reported() {
+    wait_for([] { return a_reported.load(); });
+    fail("failing second");
+}
+
+TEST(ExecutionFailFast, ParallelCountsOnlyResultsHandledUpToTheFirstFailure) {
+    counted_calls = 0;
+    gate_open = false;
+    gate_passed = 0;
+    a_reported = false;
+    RunConfiguration config;
+    config.fail_fast = true;
+    RecordingReport report;
+    report.on_result = [](const CaseResult& result) {
+        if (result.entry.name == "a_passes") a_reported = true;
+    };
+    const std::vector<RegistryEntry> registry = {
+        entry_of("a_passes", passes), entry_of("b_fails", fails_after_a_reported),
+        entry_of("c_abandoned", waits_for_gate), entry_of("d_never", counts_calls)};
+
+    EXPECT_FALSE(run_selection(config, registry, report, 2));
+
+    EXPECT_EQ(report.case_sequence(),
+              (Names{"start a_passes", "start b_fails", "result a_passes", "start c_abandoned",
+                     "result b_fails"}));
+    EXPECT_EQ(report.calls.back().operation, Operation::run_finish);
+    EXPECT_EQ(report.final_state.total, 4u);
+    EXPECT_EQ(report.final_state.passed, 1u);
+    EXPECT_EQ(report.final_state.failed, 1u);
+    EXPECT_EQ(counted_calls, 0);
+    // The abandoned case still runs to its end; let it, so nothing outlives the test.
+    gate_open = true;
+    EXPECT_TRUE(wait_for([] { return gate_passed == 1; }));
+}
+
+// ---- ignored entries and benchmarks ----
+
+TEST(ExecutionBench, AloneIgnoresEveryCaseWithoutCallingIt) {
+    for (const std::uint64_t threads : {1u, 3u}) {
+        counted_calls = 0;
+        RunConfiguration config;
+        config.run_benchmarks = true;
+        config.run_cases = false;
+        const std::vector<RegistryEntry> registry = {
+            entry_of("a", counts_calls), entry_of("b", counts_calls), entry_of("c", counts_calls)};
+
+        const RunOutcome outcome = run(registry, threads, config);
+
+        EXPECT_TRUE(outcome.passed);
+        EXPECT_EQ(counted_calls, 0);
+        const std::vector<std::string> sequence = outcome.report.case_sequence();
+        for (const std::string name : {"a", "b", "c"}) {
+            const auto start = std::find(sequence.begin(), sequence.end(), "start " + name);
+            const auto result = std::find(sequence.begin(), sequence.end(), "result " + name);
+            EXPECT_LT(start, result) << name << " with " << threads << " threads";
+        }
+        for (const Call& result : outcome.report.of(Operation::case_result)) {
+            EXPECT_EQ(result.kind, ResultKind::ignored);
+            EXPECT_EQ(result.duration, std::nullopt);
+        }
+        EXPECT_EQ(outcome.report.final_state.passed, 0u);
+        EXPECT_EQ(outcome.report.final_state.ignored, 3u);
+    }
+}
+
+TEST(ExecutionIgnored, IgnoredModesDecideWhatRuns) {
+    struct Row {
+        IgnoredMode mode;
+        std::vector<std::string> passes;
+        std::vector<std::string> ignores;
+        std::uint64_t filtered_out;
+        int calls_of_ignored_entry;
+    };
+    const std::vector<Row> rows = {
+        {IgnoredMode::normal, {"a"}, {"b", "c"}, 0, 0},
+        {IgnoredMode::include, {"a", "b", "c"}, {}, 0, 2},
+        {IgnoredMode::only, {"b", "c"}, {}, 1, 2},
+    };
+    for (const Row& row : rows) {
+        counted_calls = 0;
+        RunConfiguration config;
+        config.ignored_mode = row.mode;
+        const std::vector<RegistryEntry> registry = {
+            entry_of("a", passes), ignored(entry_of("b", counts_calls)),
+            ignored(entry_of("c", counts_calls), "slow")};
+
+        const RunOutcome outcome = run(registry, 1, config);
+
+        const RunState& state = outcome.report.final_state;
+        EXPECT_EQ(names_in(state.passes), row.passes) << static_cast<int>(row.mode);
+        EXPECT_EQ(names_in(state.ignores), row.ignores) << static_cast<int>(row.mode);
+        EXPECT_EQ(state.filtered_out, row.filtered_out) << static_cast<int>(row.mode);
+        EXPECT_EQ(counted_calls, row.calls_of_ignored_entry) << static_cast<int>(row.mode);
+    }
+}
+
+// ---- time limits ----
+
+RunConfiguration timed(bool enforce, TimeThreshold integration) {
+    RunConfiguration config;
+    config.time_limits = TimeLimits{};
+    config.time_limits->enforce = enforce;
+    config.time_limits->integration_test = integration;
+    return config;
+}
+
+TEST(ExecutionTimeLimits, EnforcedCriticalTimeFailsAPassingCaseOnly) {
+    const RunConfiguration config = timed(true, {1ms, 1ms});
+    const std::vector<RegistryEntry> registry = {
+        entry_of("slow", sleeps_5ms), entry_of("fails", fails),
+        entry_of("other_kind", sleeps_5ms, EntryKind::other)};
+
+    const RunOutcome outcome = run(registry, 1, config);
+
+    EXPECT_FALSE(outcome.passed);
+    const std::vector<Call> results = outcome.report.of(Operation::case_result);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].kind, ResultKind::time_limit_exceeded);
+    ASSERT_TRUE(results[0].duration.has_value());
+    EXPECT_GE(*results[0].duration, 5ms);
+    EXPECT_EQ(results[1].kind, ResultKind::failed);  // not changed by the time limits
+    EXPECT_TRUE(results[1].duration.has_value());
+    EXPECT_EQ(results[2].kind, ResultKind::ok);      // 120 s for the "other" kind
+    const RunState& state = outcome.report.final_state;
+    EXPECT_EQ(state.failed, 2u);
+    EXPECT_EQ(state.passed, 1u);
+    EXPECT_EQ(names_in(state.time_failures), (Names{"slow"}));
+    EXPECT_EQ(names_in(state.failures), (Names{"fails"}));
+}
+
+TEST(ExecutionTimeLimits, ReportTimeAloneKeepsTheCaseOkWithADuration) {
+    const RunOutcome outcome = run({entry_of("slow", sleeps_5ms)}, 1, timed(false, {1ms, 1ms}));
+
+    EXPECT_TRUE(outcome.passed);
+    const Call result = outcome.report.of(Operation::case_result).at(0);
+    EXPECT_EQ(result.kind, ResultKind::ok);
+    ASSERT_TRUE(result.duration.has_value());
+    EXPECT_GE(*result.duration, 5ms);
+}
+
+TEST(ExecutionTimeLimits, NoDurationWithoutTimeLimits) {
+    for (const std::uint64_t threads : {1u, 2u}) {
+        const RunOutcome outcome =
+            run({entry_of("slow", sleeps_5ms), entry_of("fails", fails)}, threads);
+        for (const Call& result : outcome.report.of(Operation::case_result)) {
+            EXPECT_EQ(result.duration, std::nullopt) << result.name;
+        }
+    }
+}
+
+// ---- capture and judging ----
+
+std::size_t note_lines_in(const std::vector<Call>& results) {
+    std::size_t count = 0;
+    for (const Call& result : results) {
+        constexpr std::string_view note = "note: run with `GOLDEN_BACKTRACE=1`";
+        for (std::size_t at = result.output.find(note); at != std::string::npos;
+             at = result.output.find(note, at + 1)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST(ExecutionCapture, CollectsEachCaseOutputWithTheNoticeWhereTheFailureWasRaised) {
+    raising_thread_id = 0;
+    const std::vector<RegistryEntry> registry = {
+        entry_of("prints", prints), entry_of("prints_then_fails", prints_then_fails),
+        entry_of("fails", fails), entry_of("passes", passes)};
+
+    for (const std::uint64_t threads : {1u, 4u}) {
+        const RunOutcome outcome = run(registry, threads);
+
+        std::map<std::string, std::string> outputs;
+        for (const Call& result : outcome.report.of(Operation::case_result)) {
+            outputs[result.name] = result.output;
+        }
+        EXPECT_EQ(outputs["prints"], "out line\nerr line\n");
+        EXPECT_EQ(outputs["passes"], "");
+        const std::string thread_line =
+            "before\n\nthread 'prints_then_fails' (" + std::to_string(raising_thread_id) +
+            ") panicked at " + __FILE__ + ":" + std::to_string(raise_line) + ":";
+        const std::string& raised = outputs["prints_then_fails"];
+        EXPECT_TRUE(raised.starts_with(thread_line)) << raised;
+        EXPECT_TRUE(contains(raised, ":\nafter printing\n")) << raised;
+        EXPECT_TRUE(outputs["fails"].starts_with("\nthread 'fails' (")) << outputs["fails"];
+        EXPECT_TRUE(contains(outputs["fails"], ":\nit broke\n")) << outputs["fails"];
+        // The note line follows only the first notice of the whole process.
+        EXPECT_LE(note_lines_in(outcome.report.of(Operation::case_result)), 1u);
+    }
+}
+
+TEST(ExecutionCapture, OffLeavesCaseOutputEmpty) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RunConfiguration config;
+    config.no_capture = true;
+    // The case's own printing and its notice go to the process's streams; standard output joins
+    // standard error here so that the order shows.
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            const RunOutcome outcome = run(
+                {entry_of("prints", prints), entry_of("prints_then_fails", prints_then_fails)}, 1,
+                config);
+            bool all_empty = true;
+            for (const Call& result : outcome.report.of(Operation::case_result)) {
+                all_empty = all_empty && result.output.empty();
+            }
+            std::exit(all_empty ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "out line\nerr line\nbefore\n\nthread 'prints_then_fails' \\([0-9]+\\) panicked at [^\n]*\n"
+        "after printing\n");
+}
+
+TEST(ExecutionJudging, ExceptionOtherThanAFailureIsAFailureWithANotice) {
+    const RunOutcome outcome = run({entry_of("throws", throws_exception)}, 1);
+
+    EXPECT_FALSE(outcome.passed);
+    const Call result = outcome.report.of(Operation::case_result).at(0);
+    EXPECT_EQ(result.kind, ResultKind::failed);
+    // Without a raise point of its own, the notice names where the case starts.
+    EXPECT_TRUE(std::regex_match(
+        result.output,
+        std::regex("\nthread 'throws' \\([0-9]+\\) panicked at runner/synthetic_cases.cpp:7:4:\n"
+                   "plain exception\n(note: [^\n]*\n)?")))
+        << result.output;
+}
+
+RegistryEntry expecting(RegistryEntry entry, FailureExpectation::Mode mode,
+                        std::string_view text = {}) {
+    entry.failure_expectation = {mode, text};
+    return entry;
+}
+
+TEST(ExecutionJudging, FailureExpectations) {
+    using Mode = FailureExpectation::Mode;
+    struct Row {
+        RegistryEntry entry;
+        ResultKind kind;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {expecting(entry_of("any_fails", fails), Mode::any), ResultKind::ok, ""},
+        {expecting(entry_of("any_passes", passes), Mode::any), ResultKind::failed_with_message,
+         "the case did not fail as expected"},
+        {expecting(entry_of("containing_fails", fails), Mode::containing, "broke"),
+         ResultKind::ok, ""},
+        {expecting(entry_of("containing_passes", passes), Mode::containing, "broke"),
+         ResultKind::failed_with_message, "the case did not fail as expected"},
+        {expecting(entry_of("containing_other", fails), Mode::containing, "bent"),
+         ResultKind::failed_with_message,
+         "the failure message did not contain the expected text\n"
+         "  failure message: `it broke`,\n"
+         "    expected text: `bent`"},
+    };
+    for (const Row& row : rows) {
+        const RunOutcome outcome = run({row.entry}, 1);
+        const Call result = outcome.report.of(Operation::case_result).at(0);
+        EXPECT_EQ(result.kind, row.kind) << row.entry.name;
+        EXPECT_EQ(result.message, row.message) << row.entry.name;
+        EXPECT_EQ(outcome.passed, row.kind == ResultKind::ok) << row.entry.name;
+        if (row.kind == ResultKind::failed_with_message) {
+            // The report sees the output as captured; the failures list carries the note.
+            const RunState& state = outcome.report.final_state;
+            ASSERT_EQ(state.failures.size(), 1u);
+            EXPECT_EQ(state.failures[0].output, result.output + "note: " + row.message)
+                << row.entry.name;
+        }
+    }
+}
+
+// ---- log file ----
+
+TEST(ExecutionLogFile, WritesOneLinePerHandledResultAndEmptiesTheFileFirst) {
+    const platform::TempDir dir = temp_dir();
+    const auto log = dir.path() / "run.log";
+    std::ofstream(log) << "left over from an earlier run\n";
+    RunConfiguration config;
+    config.log_path = log.string();
+    const std::vector<RegistryEntry> registry = {
+        entry_of("a", passes), entry_of("b", fails), ignored(entry_of("c", passes)),
+        ignored(entry_of("d", passes), "needs a network"),
+        expecting(entry_of("e", passes), FailureExpectation::Mode::any)};
+
+    run(registry, 1, config);
+
+    EXPECT_EQ(read_file(log),
+              "ok a\nfailed b\nignored c\nignored: needs a network d\n"
+              "failed: the case did not fail as expected e\n");
+}
+
+TEST(ExecutionLogFile, TimedResultsCarryTheirDuration) {
+    const platform::TempDir dir = temp_dir();
+    RunConfiguration config = timed(true, {1ms, 1ms});
+    config.log_path = (dir.path() / "run.log").string();
+
+    run({entry_of("slow", sleeps_5ms), entry_of("quick", passes, EntryKind::other)}, 1, config);
+
+    const std::string log = read_file(*config.log_path);
+    EXPECT_TRUE(std::regex_match(
+        log, std::regex("failed \\(time limit exceeded\\) slow <[0-9]+\\.[0-9]{3}s>\n"
+                        "ok quick <[0-9]+\\.[0-9]{3}s>\n")))
+        << log;
+}
+
+TEST(ExecutionLogFile, UnwritablePathRaisesOutputErrorBeforeAnythingIsReported) {
+    RunConfiguration config;
+    config.log_path = "/nonexistent-directory/run.log";
+    RecordingReport report;
+    const std::vector<RegistryEntry> registry = {entry_of("a", passes)};
+
+    EXPECT_THROW(run_selection(config, registry, report, 1), OutputError);
+    EXPECT_THROW(list_selection(config, registry, report), OutputError);
+    EXPECT_TRUE(report.calls.empty());
+}
+
+// ---- listing ----
+
+TEST(ExecutionListing, WalksTheSelectionWithKindWordsAndCounts) {
+    counted_calls = 0;
+    const platform::TempDir dir = temp_dir();
+    RegistryEntry bench = entry_of("z_bench", counts_calls);
+    bench.benchmark = true;
+    const std::vector<RegistryEntry> registry = {
+        entry_of("a", counts_calls), ignored(entry_of("b", counts_calls)), bench,
+        entry_of("skipped", counts_calls)};
+    RunConfiguration config;
+    config.skip_filters = {"skipped"};
+    config.log_path = (dir.path() / "list.log").string();
+    RecordingReport report;
+
+    list_selection(config, registry, report);
+
+    EXPECT_EQ(counted_calls, 0);
+    ASSERT_EQ(report.calls.size(), 5u);
+    EXPECT_EQ(report.calls.front().operation, Operation::discovery_start);
+    EXPECT_EQ(report.calls.back().operation, Operation::discovery_finish);
+    std::vector<std::string> discovered;
+    for (const Call& call : report.of(Operation::case_discovered)) {
+        discovered.push_back(call.name + ": " + call.kind_word);
+    }
+    EXPECT_EQ(discovered, (Names{"a: test", "b: test", "z_bench: benchmark"}));
+    EXPECT_EQ(report.listing_counts.tests, 2u);
+    EXPECT_EQ(report.listing_counts.benchmarks, 1u);
+    EXPECT_EQ(report.listing_counts.ignored, 1u);
+    EXPECT_EQ(read_file(*config.log_path), "test a\ntest b\nbenchmark z_bench\n");
+}
+
+// ---- output errors ----
+
+// Refuses every case_result, as a report whose standard output has gone away.
+class RefusingReport final : public Report {
+public:
+    void run_start(std::uint64_t, std::optional<std::uint64_t>) override {}
+    void case_start(const RegistryEntry&) override {}
+    void case_timeout(const RegistryEntry&) override {}
+    void case_result(const CaseResult&, const RunState&) override {
+        throw OutputError("Broken pipe");
+    }
+    bool run_finish(const RunState&) override { return true; }
+    void discovery_start() override {}
+    void case_discovered(const RegistryEntry&, std::string_view) override {}
+    void discovery_finish(const ListingCounts&) override {}
+};
+
+TEST(ExecutionOutputError, EndsAParallelRunAtOnceWhileOtherCasesStillRun) {
+    gate_open = false;
+    gate_passed = 0;
+    RefusingReport report;
+    const std::vector<RegistryEntry> registry = {entry_of("a_waits", waits_for_gate),
+                                                 entry_of("b_quick", passes)};
+
+    EXPECT_THROW(run_selection(RunConfiguration{}, registry, report, 2), OutputError);
+
+    gate_open = true;
+    EXPECT_TRUE(wait_for([] { return gate_passed == 1; }));
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,96 @@
+#include "runner/execution/notice.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/thread.hpp"
+#include "runner/capture.hpp"
+#include "runner/cli/environment.hpp"
+#include "runner/report/output.hpp"
+
+namespace runner {
+namespace {
+
+// The process-wide flag: only the first notice of the process carries the note line.
+std::atomic<bool> first_notice_given{false};
+
+thread_local std::string thread_name = "<unnamed>";
+
+bool backtrace_requested() {
+    const auto value = ProcessEnvironment().get(variable::backtrace);
+    return value.has_value() && *value != "0";
+}
+
+// backtrace_symbols gives "binary(mangled+offset) [address]"; show the demangled function where
+// the build exported it, the raw line otherwise.
+std::string readable_frame(const char* symbol) {
+    const std::string_view line(symbol);
+    const auto open = line.find('(');
+    const auto plus = line.find('+', open == std::string_view::npos ? 0 : open);
+    if (open != std::string_view::npos && plus != std::string_view::npos && plus > open + 1) {
+        const std::string mangled(line.substr(open + 1, plus - open - 1));
+        int status = 0;
+        std::unique_ptr<char, decltype(&std::free)> demangled(
+            abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
+        return status == 0 ? std::string(demangled.get()) : mangled;
+    }
+    return std::string(line);
+}
+
+std::string stack_trace() {
+    void* frames[128];
+    const int count = ::backtrace(frames, 128);
+    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, count),
+                                                         &std::free);
+    std::string trace = "stack backtrace:\n";
+    for (int i = 0; i < count; ++i) {
+        trace += "  ";
+        trace += std::to_string(i);
+        trace += ": ";
+        trace += symbols ? readable_frame(symbols.get()[i]) : std::string("<unknown>");
+        trace += '\n';
+    }
+    return trace;
+}
+
+}  // namespace
+
+void set_current_thread_name(std::string_view name) { thread_name = name; }
+
+std::string_view current_thread_name() { return thread_name; }
+
+std::string compose_failure_notice(std::string_view name, std::uint64_t thread_id,
+                                   SourcePosition position, std::string_view message) {
+    std::string notice = "\nthread '";
+    notice += name;
+    notice += "' (";
+    notice += std::to_string(thread_id);
+    notice += ") panicked at ";
+    notice += position.file;
+    notice += ':';
+    notice += std::to_string(position.line);
+    notice += ':';
+    notice += std::to_string(position.column);
+    notice += ":\n";
+    notice += message;
+    notice += '\n';
+    const bool first = !first_notice_given.exchange(true);
+    if (backtrace_requested()) {
+        notice += stack_trace();
+    } else if (first) {
+        notice += "note: run with `";
+        notice += variable::backtrace;
+        notice += "=1` environment variable to display a backtrace\n";
+    }
+    return notice;
+}
+
+void emit_failure_notice(SourcePosition position, std::string_view message) {
+    print_err(compose_failure_notice(thread_name, platform::current_thread_id(), position, message));
+}
+
+}  // namespace runner

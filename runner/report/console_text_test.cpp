@@ -1,0 +1,108 @@
+#include "runner/report/console_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include "runner/report/console_report_test_support.hpp"
+
+namespace runner {
+namespace {
+
+using namespace std::chrono_literals;
+using console_test::golden_entry;
+
+struct DurationCase {
+    std::chrono::nanoseconds duration;
+    const char* case_text;
+    const char* run_text;
+};
+
+TEST(ConsoleTextTest, DurationsRoundTheExactNanosecondValue) {
+    const DurationCase cases[] = {
+        {0ns, "0.000s", "0.00s"},
+        {500'000'000ns, "0.500s", "0.50s"},
+        {2'410'000'000ns, "2.410s", "2.41s"},
+        // Just below, at and just above half a unit; a tie goes to the even neighbour.
+        {499'999ns, "0.000s", "0.00s"},
+        {500'000ns, "0.000s", "0.00s"},
+        {500'001ns, "0.001s", "0.00s"},
+        {1'500'000ns, "0.002s", "0.00s"},
+        {2'500'000ns, "0.002s", "0.00s"},
+        {1'000'500'000ns, "1.000s", "1.00s"},
+        {1'001'500'000ns, "1.002s", "1.00s"},
+        {4'999'999ns, "0.005s", "0.00s"},
+        {5'000'000ns, "0.005s", "0.00s"},
+        {15'000'000ns, "0.015s", "0.02s"},
+        {25'000'000ns, "0.025s", "0.02s"},
+        {25'000'001ns, "0.025s", "0.03s"},
+        // Rounding carries into the whole seconds.
+        {999'999'999ns, "1.000s", "1.00s"},
+        {9'995'000'000ns, "9.995s", "10.00s"},
+        {123'456'789'012ns, "123.457s", "123.46s"},
+        {std::chrono::nanoseconds::max(), "9223372036.855s", "9223372036.85s"},
+        // Not produced by a monotonic clock, but must not be mangled either.
+        {-1'250'000'000ns, "-1.250s", "-1.25s"},
+        {-400'000ns, "0.000s", "0.00s"},
+        {std::chrono::nanoseconds::min(), "-9223372036.855s", "-9223372036.85s"},
+    };
+    for (const DurationCase& c : cases) {
+        EXPECT_EQ(format_case_duration(c.duration), c.case_text) << c.duration.count();
+        EXPECT_EQ(format_run_duration(c.duration), c.run_text) << c.duration.count();
+    }
+}
+
+TEST(ConsoleTextTest, RunHeaderUsesTheNounOfTheCount) {
+    EXPECT_EQ(run_header(0, std::nullopt), "\nrunning 0 tests\n");
+    EXPECT_EQ(run_header(1, std::nullopt), "\nrunning 1 test\n");
+    EXPECT_EQ(run_header(9, std::nullopt), "\nrunning 9 tests\n");
+    EXPECT_EQ(run_header(9, 42), "\nrunning 9 tests (shuffle seed: 42)\n");
+    EXPECT_EQ(run_header(1, 18446744073709551615u),
+              "\nrunning 1 test (shuffle seed: 18446744073709551615)\n");
+}
+
+TEST(ConsoleTextTest, ResultsSectionSortsNamesByByteOrder) {
+    // Byte order puts upper case before "_" before lower case, and bytes above 0x7f last.
+    const std::vector<EntryOutput> entries = {
+        {golden_entry("b_\xc3\xa9"), ""},
+        {golden_entry("b_z"), ""},
+        {golden_entry("B"), ""},
+        {golden_entry("b"), ""},
+        {golden_entry("a_b"), ""},
+        {golden_entry("a"), ""},
+    };
+    EXPECT_EQ(results_section("failures", entries),
+              "\nfailures:\n"
+              "\nfailures:\n"
+              "    B\n"
+              "    a\n"
+              "    a_b\n"
+              "    b\n"
+              "    b_z\n"
+              "    b_\xc3\xa9\n");
+}
+
+TEST(ConsoleTextTest, ResultsSectionShowsNonEmptyOutputsInListOrderAsText) {
+    const std::vector<EntryOutput> entries = {
+        {golden_entry("second"), "printed\n"},
+        {golden_entry("silent"), ""},
+        {golden_entry("first"), "bad \xff byte"},
+    };
+    EXPECT_EQ(results_section("successes", entries),
+              "\nsuccesses:\n"
+              "\n"
+              "---- second stdout ----\n"
+              "printed\n"
+              "\n"
+              "---- first stdout ----\n"
+              "bad \xef\xbf\xbd byte\n"
+              "\nsuccesses:\n"
+              "    first\n"
+              "    second\n"
+              "    silent\n");
+}
+
+TEST(ConsoleTextTest, ResultsSectionOfNoEntriesIsTheHeadingTwice) {
+    EXPECT_EQ(results_section("failures", {}), "\nfailures:\n\nfailures:\n");
+}
+
+}  // namespace
+}  // namespace runner
