@@ -12,38 +12,12 @@
 #include "runner/cli/thread_count.hpp"
 #include "runner/failure.hpp"
 #include "runner/cli/help.hpp"
-#include "runner/report/json_report.hpp"
 #include "runner/execution/notice.hpp"
-#include "runner/report/pretty_report.hpp"
 #include "runner/cli/sharding.hpp"
-#include "runner/report/terse_report.hpp"
-#include "runner/report/xml_report.hpp"
+#include "runner/report/report_factory.hpp"
 
 namespace runner {
 namespace {
-
-std::unique_ptr<Report> make_run_report(const RunConfiguration& config, Sink& out, bool parallel,
-                                        bool colour) {
-    switch (config.format) {
-        case OutputFormat::pretty:
-            return std::make_unique<PrettyReport>(out, parallel, colour, config.time_limits);
-        case OutputFormat::terse: return std::make_unique<TerseReport>(out, parallel, colour);
-        case OutputFormat::json: return std::make_unique<JsonReport>(out, config.show_output);
-        case OutputFormat::junit: return std::make_unique<XmlReport>(out, config.show_output);
-    }
-    return nullptr;
-}
-
-// Listings are never coloured, and the XML report lists in the human form.
-std::unique_ptr<Report> make_listing_report(const RunConfiguration& config, Sink& out) {
-    switch (config.format) {
-        case OutputFormat::terse: return std::make_unique<TerseReport>(out, false, false);
-        case OutputFormat::json: return std::make_unique<JsonReport>(out, config.show_output);
-        case OutputFormat::pretty:
-        case OutputFormat::junit: break;
-    }
-    return std::make_unique<PrettyReport>(out, false, false, std::nullopt);
-}
 
 int run_configured(const RunConfiguration& config, Registry registry,
                    const Environment& environment, Streams streams, const ExecutionClock& clock) {

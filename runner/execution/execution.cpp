@@ -6,16 +6,17 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/thread.hpp"
-#include "runner/capture.hpp"
-#include "runner/failure.hpp"
-#include "runner/report/log_file.hpp"
 #include "runner/execution/notice.hpp"
+#include "runner/failure.hpp"
 #include "runner/execution/selection.hpp"
+#include "runner/execution/worker.hpp"
 
 namespace runner {
 namespace {
@@ -59,84 +60,6 @@ private:
     std::deque<Completion> completions_;
 };
 
-struct CaseOutcome {
-    bool raised = false;
-    std::string message;
-};
-
-// A case that raised something other than a Failure: nobody has written its notice yet, so it is
-// written here, at the case's own position.
-CaseOutcome raised_elsewhere(const RegistryEntry& entry, std::string message) {
-    const SourcePosition position{entry.source_file,
-                                  static_cast<std::uint_least32_t>(entry.start_line),
-                                  static_cast<std::uint_least32_t>(entry.start_column)};
-    emit_failure_notice(position, message);
-    return {true, std::move(message)};
-}
-
-CaseOutcome call_case(const RegistryEntry& entry) {
-    try {
-        entry.function();
-        return {};
-    } catch (const Failure& failure) {
-        return {true, failure.message()};
-    } catch (const std::exception& error) {
-        return raised_elsewhere(entry, error.what());
-    } catch (...) {
-        return raised_elsewhere(entry, "the case raised something that is not an exception");
-    }
-}
-
-ResultKind judge(const RegistryEntry& entry, const CaseOutcome& outcome, std::string& message) {
-    const FailureExpectation& expectation = entry.failure_expectation;
-    switch (expectation.mode) {
-        case FailureExpectation::Mode::none:
-            return outcome.raised ? ResultKind::failed : ResultKind::ok;
-        case FailureExpectation::Mode::any:
-            if (outcome.raised) return ResultKind::ok;
-            message = "the case did not fail as expected";
-            return ResultKind::failed_with_message;
-        case FailureExpectation::Mode::containing:
-            if (!outcome.raised) {
-                message = "the case did not fail as expected";
-                return ResultKind::failed_with_message;
-            }
-            if (outcome.message.find(expectation.text) != std::string::npos) return ResultKind::ok;
-            message = "the failure message did not contain the expected text\n"
-                      "  failure message: `" + outcome.message + "`,\n"
-                      "    expected text: `" + std::string(expectation.text) + "`";
-            return ResultKind::failed_with_message;
-    }
-    return ResultKind::failed;
-}
-
-// What a worker needs of the run configuration; small enough to copy into every worker.
-struct CaseSettings {
-    bool capture = true;
-    std::optional<TimeLimits> time_limits;
-};
-
-// The worker steps: capture, time, call, judge.
-CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings) {
-    CaseResult result;
-    result.entry = entry;
-    CaseOutcome outcome;
-    {
-        std::optional<CaptureScope> capture;
-        if (settings.capture) capture.emplace(result.output);
-        const Clock::time_point started = Clock::now();
-        outcome = call_case(entry);
-        if (settings.time_limits) result.duration = Clock::now() - started;
-    }
-    result.kind = judge(entry, outcome, result.message);
-    const auto& limits = settings.time_limits;
-    if (result.kind == ResultKind::ok && limits && limits->enforce &&
-        *result.duration >= limits->for_kind(entry.kind).critical) {
-        result.kind = ResultKind::time_limit_exceeded;
-    }
-    return result;
-}
-
 bool is_failure(ResultKind kind) {
     return kind == ResultKind::failed || kind == ResultKind::failed_with_message ||
            kind == ResultKind::time_limit_exceeded;
@@ -149,7 +72,6 @@ public:
           report_(report),
           clock_(clock),
           case_settings_{!config.no_capture, config.time_limits} {
-        if (config.log_path) log_.emplace(*config.log_path);
         state_.show_output = config.show_output;
     }
 
@@ -170,11 +92,12 @@ public:
                 report_.case_start(benchmark);
                 CaseResult result = run_case(benchmark, case_settings_);
                 if (result.kind == ResultKind::ok) result.kind = ResultKind::benchmark;
-                handle(std::move(result));
+                handle(result);
             }
         }
         state_.run_duration = Clock::now() - started;
-        return report_.run_finish(state_);
+        report_.run_finish(state_);
+        return state_.failed == 0;
     }
 
 private:
@@ -232,7 +155,7 @@ private:
             std::thread worker = start(id, cases[id]);
             Completion completion = *queue_->pop(std::nullopt);
             if (worker.joinable()) worker.join();
-            if (handle(std::move(completion.result))) return true;
+            if (handle(completion.result)) return true;
         }
         return false;
     }
@@ -269,51 +192,22 @@ private:
             });
             if (finished->thread.joinable()) finished->thread.join();
             running.erase(finished);
-            if (handle(std::move(completion->result))) return true;
+            if (handle(completion->result)) return true;
         }
         return false;
     }
 
-    // Logs, reports and counts a result; returns whether fail-fast ends the run here.
-    bool handle(CaseResult result) {
-        if (log_) log_->write_result(result);
+    // Reports and counts a result; returns whether fail-fast ends the run here.
+    bool handle(const CaseResult& result) {
         report_.case_result(result, state_);
-        const bool failure = is_failure(result.kind);
-        EntryOutput item{result.entry, std::move(result.output)};
-        switch (result.kind) {
-            case ResultKind::ok:
-                ++state_.passed;
-                state_.passes.push_back(std::move(item));
-                break;
-            case ResultKind::failed:
-                ++state_.failed;
-                state_.failures.push_back(std::move(item));
-                break;
-            case ResultKind::failed_with_message:
-                ++state_.failed;
-                item.output += "note: " + result.message;
-                state_.failures.push_back(std::move(item));
-                break;
-            case ResultKind::ignored:
-                ++state_.ignored;
-                state_.ignores.push_back(std::move(item));
-                break;
-            case ResultKind::benchmark:
-                ++state_.measured;
-                break;
-            case ResultKind::time_limit_exceeded:
-                ++state_.failed;
-                state_.time_failures.push_back(std::move(item));
-                break;
-        }
-        return failure && config_.fail_fast;
+        state_.record(result);
+        return is_failure(result.kind) && config_.fail_fast;
     }
 
     const RunConfiguration& config_;
     Report& report_;
     const ExecutionClock& clock_;
     const CaseSettings case_settings_;
-    std::optional<LogFile> log_;
     RunState state_;
     std::shared_ptr<ResultQueue> queue_ = std::make_shared<ResultQueue>();
 };
@@ -327,8 +221,6 @@ bool run_selection(const RunConfiguration& config, Registry registry, Report& re
 }
 
 void list_selection(const RunConfiguration& config, Registry registry, Report& report) {
-    std::optional<LogFile> log;
-    if (config.log_path) log.emplace(*config.log_path);
     report.discovery_start();
     ListingCounts counts;
     for (const RegistryEntry& entry : make_selection(config, registry).entries) {
@@ -336,7 +228,6 @@ void list_selection(const RunConfiguration& config, Registry registry, Report& r
         ++(entry.benchmark ? counts.benchmarks : counts.tests);
         if (entry.ignored) ++counts.ignored;
         report.case_discovered(entry, kind_word);
-        if (log) log->write_listed(kind_word, entry);
     }
     report.discovery_finish(counts);
 }

@@ -25,7 +25,7 @@ struct ExecutionClock {
 
 // Runs the selection that `config` makes of `registry`, reporting to `report` with at most
 // `thread_count` cases at once. Returns whether no case failed. Raises OutputError when the report
-// or the log file cannot be written, and Failure when the runner stops.
+// cannot be written, and Failure when the runner stops.
 bool run_selection(const RunConfiguration& config, Registry registry, Report& report,
                    std::uint64_t thread_count, const ExecutionClock& clock = {});
 

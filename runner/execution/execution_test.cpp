@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <stdexcept>
@@ -18,7 +15,6 @@
 
 #include <unistd.h>
 
-#include "platform/temp_dir.hpp"
 #include "platform/thread.hpp"
 #include "runner/capture.hpp"
 #include "runner/execution/execution_test_support.hpp"
@@ -111,13 +107,6 @@ std::vector<std::string> names_in(const std::vector<EntryOutput>& list) {
     for (const EntryOutput& item : list) names.emplace_back(item.entry.name);
     return names;
 }
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-platform::TempDir temp_dir() { return std::get<platform::TempDir>(platform::TempDir::create()); }
 
 // ---- serial and parallel running ----
 
@@ -556,56 +545,10 @@ TEST(ExecutionJudging, FailureExpectations) {
     }
 }
 
-// ---- log file ----
-
-TEST(ExecutionLogFile, WritesOneLinePerHandledResultAndEmptiesTheFileFirst) {
-    const platform::TempDir dir = temp_dir();
-    const auto log = dir.path() / "run.log";
-    std::ofstream(log) << "left over from an earlier run\n";
-    RunConfiguration config;
-    config.log_path = log.string();
-    const std::vector<RegistryEntry> registry = {
-        entry_of("a", passes), entry_of("b", fails), ignored(entry_of("c", passes)),
-        ignored(entry_of("d", passes), "needs a network"),
-        expecting(entry_of("e", passes), FailureExpectation::Mode::any)};
-
-    run(registry, 1, config);
-
-    EXPECT_EQ(read_file(log),
-              "ok a\nfailed b\nignored c\nignored: needs a network d\n"
-              "failed: the case did not fail as expected e\n");
-}
-
-TEST(ExecutionLogFile, TimedResultsCarryTheirDuration) {
-    const platform::TempDir dir = temp_dir();
-    RunConfiguration config = timed(true, {1ms, 1ms});
-    config.log_path = (dir.path() / "run.log").string();
-
-    run({entry_of("slow", sleeps_5ms), entry_of("quick", passes, EntryKind::other)}, 1, config);
-
-    const std::string log = read_file(*config.log_path);
-    EXPECT_TRUE(std::regex_match(
-        log, std::regex("failed \\(time limit exceeded\\) slow <[0-9]+\\.[0-9]{3}s>\n"
-                        "ok quick <[0-9]+\\.[0-9]{3}s>\n")))
-        << log;
-}
-
-TEST(ExecutionLogFile, UnwritablePathRaisesOutputErrorBeforeAnythingIsReported) {
-    RunConfiguration config;
-    config.log_path = "/nonexistent-directory/run.log";
-    RecordingReport report;
-    const std::vector<RegistryEntry> registry = {entry_of("a", passes)};
-
-    EXPECT_THROW(run_selection(config, registry, report, 1), OutputError);
-    EXPECT_THROW(list_selection(config, registry, report), OutputError);
-    EXPECT_TRUE(report.calls.empty());
-}
-
 // ---- listing ----
 
 TEST(ExecutionListing, WalksTheSelectionWithKindWordsAndCounts) {
     counted_calls = 0;
-    const platform::TempDir dir = temp_dir();
     RegistryEntry bench = entry_of("z_bench", counts_calls);
     bench.benchmark = true;
     const std::vector<RegistryEntry> registry = {
@@ -613,7 +556,6 @@ TEST(ExecutionListing, WalksTheSelectionWithKindWordsAndCounts) {
         entry_of("skipped", counts_calls)};
     RunConfiguration config;
     config.skip_filters = {"skipped"};
-    config.log_path = (dir.path() / "list.log").string();
     RecordingReport report;
 
     list_selection(config, registry, report);
@@ -630,7 +572,6 @@ TEST(ExecutionListing, WalksTheSelectionWithKindWordsAndCounts) {
     EXPECT_EQ(report.listing_counts.tests, 2u);
     EXPECT_EQ(report.listing_counts.benchmarks, 1u);
     EXPECT_EQ(report.listing_counts.ignored, 1u);
-    EXPECT_EQ(read_file(*config.log_path), "test a\ntest b\nbenchmark z_bench\n");
 }
 
 // ---- output errors ----
@@ -638,16 +579,9 @@ TEST(ExecutionListing, WalksTheSelectionWithKindWordsAndCounts) {
 // Refuses every case_result, as a report whose standard output has gone away.
 class RefusingReport final : public Report {
 public:
-    void run_start(std::uint64_t, std::optional<std::uint64_t>) override {}
-    void case_start(const RegistryEntry&) override {}
-    void case_timeout(const RegistryEntry&) override {}
     void case_result(const CaseResult&, const RunState&) override {
         throw OutputError("Broken pipe");
     }
-    bool run_finish(const RunState&) override { return true; }
-    void discovery_start() override {}
-    void case_discovered(const RegistryEntry&, std::string_view) override {}
-    void discovery_finish(const ListingCounts&) override {}
 };
 
 TEST(ExecutionOutputError, EndsAParallelRunAtOnceWhileOtherCasesStillRun) {

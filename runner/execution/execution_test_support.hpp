@@ -94,10 +94,9 @@ public:
         call.duration = result.duration;
         if (on_result) on_result(result);
     }
-    bool run_finish(const RunState& state) override {
+    void run_finish(const RunState& state) override {
         add(Operation::run_finish, {}, &state);
         final_state = state;
-        return state.failed == 0;
     }
     void discovery_start() override { add(Operation::discovery_start); }
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override {

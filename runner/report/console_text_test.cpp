@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/report/console_report_test_support.hpp"
+#include "runner/report/report_test_support.hpp"
 
 namespace runner {
 namespace {
 
 using namespace std::chrono_literals;
-using console_test::golden_entry;
+using report_test::sample_entry;
 
 struct DurationCase {
     std::chrono::nanoseconds duration;
@@ -62,12 +62,12 @@ TEST(ConsoleTextTest, RunHeaderUsesTheNounOfTheCount) {
 TEST(ConsoleTextTest, ResultsSectionSortsNamesByByteOrder) {
     // Byte order puts upper case before "_" before lower case, and bytes above 0x7f last.
     const std::vector<EntryOutput> entries = {
-        {golden_entry("b_\xc3\xa9"), ""},
-        {golden_entry("b_z"), ""},
-        {golden_entry("B"), ""},
-        {golden_entry("b"), ""},
-        {golden_entry("a_b"), ""},
-        {golden_entry("a"), ""},
+        {sample_entry("b_\xc3\xa9"), ""},
+        {sample_entry("b_z"), ""},
+        {sample_entry("B"), ""},
+        {sample_entry("b"), ""},
+        {sample_entry("a_b"), ""},
+        {sample_entry("a"), ""},
     };
     EXPECT_EQ(results_section("failures", entries),
               "\nfailures:\n"
@@ -82,9 +82,9 @@ TEST(ConsoleTextTest, ResultsSectionSortsNamesByByteOrder) {
 
 TEST(ConsoleTextTest, ResultsSectionShowsNonEmptyOutputsInListOrderAsText) {
     const std::vector<EntryOutput> entries = {
-        {golden_entry("second"), "printed\n"},
-        {golden_entry("silent"), ""},
-        {golden_entry("first"), "bad \xff byte"},
+        {sample_entry("second"), "printed\n"},
+        {sample_entry("silent"), ""},
+        {sample_entry("first"), "bad \xff byte"},
     };
     EXPECT_EQ(results_section("successes", entries),
               "\nsuccesses:\n"

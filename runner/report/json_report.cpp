@@ -84,11 +84,10 @@ void JsonReport::case_result(const CaseResult& result, const RunState&) {
     out_.write(line.finish());
 }
 
-bool JsonReport::run_finish(const RunState& state) {
-    const bool success = state.failed == 0;
+void JsonReport::run_finish(const RunState& state) {
     out_.write(EventLine()
                    .text("type", "suite")
-                   .text("event", success ? "ok" : "failed")
+                   .text("event", state.failed == 0 ? "ok" : "failed")
                    .number("passed", state.passed)
                    .number("failed", state.failed)
                    .number("ignored", state.ignored)
@@ -96,7 +95,6 @@ bool JsonReport::run_finish(const RunState& state) {
                    .number("filtered_out", state.filtered_out)
                    .seconds("exec_time", state.run_duration)
                    .finish());
-    return success;
 }
 
 void JsonReport::discovery_start() {

@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/report/test_sinks.hpp"
+#include "runner/report/report_test_support.hpp"
 
 namespace runner {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::FailingSink;
-using testing_support::RecordingSink;
+using report_test::FailingSink;
+using report_test::RecordingSink;
 
 RegistryEntry setup_entry() {
     RegistryEntry entry;
-    entry.name = "golden_setup";
-    entry.source_file = "tests/golden_vask.cpp";
+    entry.name = "gamma";
+    entry.source_file = "tests/sample_cases.cpp";
     entry.start_line = 120;
     entry.start_column = 6;
     entry.end_line = 120;
@@ -34,16 +34,16 @@ TEST(JsonReport, WritesRunStartCaseStartAndTimeoutAsOneLineEach) {
                                "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 9 }\n",
                                "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0, "
                                "\"shuffle_seed\": 18446744073709551615 }\n",
-                               "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"golden_setup\" }\n",
-                               "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": \"golden_setup\" }\n",
+                               "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"gamma\" }\n",
+                               "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": \"gamma\" }\n",
                            }));
 }
 
 TEST(JsonReport, WritesEachResultKindWithItsFields) {
-    const std::string notice = "\nthread 'golden_setup' (7) panicked at tests/golden_vask.cpp:9:5:\nsaid \"no\"\n";
+    const std::string notice = "\nthread 'gamma' (7) panicked at tests/sample_cases.cpp:9:5:\nsaid \"no\"\n";
     const std::string escaped_notice =
-        "\\nthread 'golden_setup' (7) panicked at tests/golden_vask.cpp:9:5:\\nsaid \\\"no\\\"\\n";
-    const std::string head = "{ \"type\": \"test\", \"name\": \"golden_setup\", \"event\": ";
+        "\\nthread 'gamma' (7) panicked at tests/sample_cases.cpp:9:5:\\nsaid \\\"no\\\"\\n";
+    const std::string head = "{ \"type\": \"test\", \"name\": \"gamma\", \"event\": ";
     const struct {
         ResultKind kind;
         std::optional<std::chrono::nanoseconds> duration;
@@ -85,11 +85,11 @@ TEST(JsonReport, EscapesCaseOutputAndReplacesInvalidUtf8) {
     JsonReport report(sink, false);
     report.case_result({setup_entry(), ResultKind::failed, "", {}, "q\" b\\ t\t v\x0B d\x7F \xC3\xA9 \xFF"},
                        RunState{});
-    EXPECT_EQ(sink.text(), "{ \"type\": \"test\", \"name\": \"golden_setup\", \"event\": \"failed\", "
+    EXPECT_EQ(sink.text(), "{ \"type\": \"test\", \"name\": \"gamma\", \"event\": \"failed\", "
                            "\"stdout\": \"q\\\" b\\\\ t\\t v\\u000b d\\u007f \xC3\xA9 \xEF\xBF\xBD\" }\n");
 }
 
-TEST(JsonReport, RunFinishWritesCountersAndAnswersWhetherNothingFailed) {
+TEST(JsonReport, RunFinishWritesCountersAndWhetherNothingFailed) {
     RecordingSink sink;
     JsonReport report(sink, false);
     RunState state;
@@ -97,18 +97,18 @@ TEST(JsonReport, RunFinishWritesCountersAndAnswersWhetherNothingFailed) {
     state.passed = 8;
     state.failed = 1;
     state.run_duration = 1234567891ns;
-    EXPECT_FALSE(report.run_finish(state));
+    report.run_finish(state);
 
     RunState empty;
     empty.filtered_out = 9;
-    EXPECT_TRUE(report.run_finish(empty));
+    report.run_finish(empty);
 
     RunState benched;
     benched.total = 9;
     benched.ignored = 9;
     benched.measured = 2;
     benched.run_duration = 2s;
-    EXPECT_TRUE(report.run_finish(benched));
+    report.run_finish(benched);
 
     EXPECT_EQ(sink.writes, (std::vector<std::string>{
                                "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 8, \"failed\": 1, "
@@ -126,10 +126,10 @@ TEST(JsonReport, WritesTheListingForm) {
     report.discovery_start();
     report.case_discovered(setup_entry(), "test");
     RegistryEntry marked = setup_entry();
-    marked.name = "golden_\"odd\"";
+    marked.name = "odd_\"name\"";
     marked.ignored = true;
     marked.ignore_message = "not\tyet";
-    marked.source_file = "tests\\golden_vask.cpp";
+    marked.source_file = "tests\\sample_cases.cpp";
     report.case_discovered(marked, "benchmark");
     report.discovery_finish({9, 0, 0});
     report.discovery_finish({7, 2, 1});
@@ -138,18 +138,37 @@ TEST(JsonReport, WritesTheListingForm) {
     EXPECT_EQ(sink.writes[0], "{ \"type\": \"suite\", \"event\": \"discovery\" }\n");
     EXPECT_EQ(sink.writes[0].size(), 42u);
     EXPECT_EQ(sink.writes[1],
-              "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"golden_setup\", \"ignore\": false, "
-              "\"ignore_message\": \"\", \"source_path\": \"tests/golden_vask.cpp\", \"start_line\": 120, "
+              "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"gamma\", \"ignore\": false, "
+              "\"ignore_message\": \"\", \"source_path\": \"tests/sample_cases.cpp\", \"start_line\": 120, "
               "\"start_col\": 6, \"end_line\": 120, \"end_col\": 18 }\n");
     EXPECT_EQ(sink.writes[2],
-              "{ \"type\": \"benchmark\", \"event\": \"discovered\", \"name\": \"golden_\\\"odd\\\"\", "
+              "{ \"type\": \"benchmark\", \"event\": \"discovered\", \"name\": \"odd_\\\"name\\\"\", "
               "\"ignore\": true, \"ignore_message\": \"not\\tyet\", \"source_path\": "
-              "\"tests\\\\golden_vask.cpp\", \"start_line\": 120, \"start_col\": 6, \"end_line\": 120, "
+              "\"tests\\\\sample_cases.cpp\", \"start_line\": 120, \"start_col\": 6, \"end_line\": 120, "
               "\"end_col\": 18 }\n");
     EXPECT_EQ(sink.writes[3], "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 9, \"benchmarks\": 0, "
                               "\"total\": 9, \"ignored\": 0 }\n");
     EXPECT_EQ(sink.writes[4], "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 7, \"benchmarks\": 2, "
                               "\"total\": 9, \"ignored\": 1 }\n");
+}
+
+TEST(JsonReport, WritesAWholeRunOneEventPerWrite) {
+    using report_test::result_for;
+    CaseResult skipped = result_for("beta", ResultKind::ignored);
+    skipped.entry.ignore_message = "needs a network";
+    const std::vector<CaseResult> results = {
+        result_for("alpha", ResultKind::ok, "quiet\n", 1500ms),
+        skipped,
+        result_for("gamma", ResultKind::failed, std::string(report_test::gamma_failure_output), 20ms),
+        result_for("slow_case", ResultKind::time_limit_exceeded, "", 1200ms),
+    };
+    RecordingSink sink;
+    JsonReport report(sink, false);
+    RunState state = report_test::fresh_state();
+    state.filtered_out = 5;
+    report_test::drive_run(report, state, results, false, 42);
+    EXPECT_EQ(sink.text(), report_test::testdata("json_serial_run.txt"));
+    EXPECT_EQ(sink.writes.size(), 10u);
 }
 
 TEST(JsonReport, PassesOnAFailedWrite) {

@@ -10,14 +10,14 @@
 
 namespace runner {
 
-LogFile::LogFile(const std::string& path)
+LogFileReport::LogFileReport(const std::string& path)
     : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
     if (fd_ < 0) throw OutputError(platform::OsError(errno).describe());
 }
 
-LogFile::~LogFile() { ::close(fd_); }
+LogFileReport::~LogFileReport() { ::close(fd_); }
 
-void LogFile::write_result(const CaseResult& result) {
+void LogFileReport::case_result(const CaseResult& result, const RunState&) {
     std::string line;
     switch (result.kind) {
         case ResultKind::ok: line = "ok"; break;
@@ -43,14 +43,14 @@ void LogFile::write_result(const CaseResult& result) {
     write_line(std::move(line));
 }
 
-void LogFile::write_listed(std::string_view kind_word, const RegistryEntry& entry) {
+void LogFileReport::case_discovered(const RegistryEntry& entry, std::string_view kind_word) {
     std::string line(kind_word);
     line += ' ';
     line += entry.name;
     write_line(std::move(line));
 }
 
-void LogFile::write_line(std::string line) {
+void LogFileReport::write_line(std::string line) {
     line += '\n';
     FdSink(fd_).write(line);
 }

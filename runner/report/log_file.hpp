@@ -1,5 +1,6 @@
 #pragma once
-// The log file of --logfile: one line per handled result or listed entry.
+// The log file of --logfile: one line per handled result or listed entry, and nothing else of the
+// run.
 
 #include <string>
 #include <string_view>
@@ -8,16 +9,16 @@
 
 namespace runner {
 
-class LogFile {
+class LogFileReport final : public Report {
 public:
     // Creates the file, emptying an existing one; raises OutputError when it cannot.
-    explicit LogFile(const std::string& path);
-    ~LogFile();
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
+    explicit LogFileReport(const std::string& path);
+    ~LogFileReport() override;
+    LogFileReport(const LogFileReport&) = delete;
+    LogFileReport& operator=(const LogFileReport&) = delete;
 
-    void write_result(const CaseResult& result);
-    void write_listed(std::string_view kind_word, const RegistryEntry& entry);
+    void case_result(const CaseResult& result, const RunState& state) override;
+    void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;
 
 private:
     void write_line(std::string line);

@@ -44,7 +44,7 @@ void PrettyReport::case_result(const CaseResult& result, const RunState&) {
     out_.write(piece);
 }
 
-bool PrettyReport::run_finish(const RunState& state) {
+void PrettyReport::run_finish(const RunState& state) {
     if (state.show_output) out_.write(results_section("successes", state.passes));
     if (state.failed != 0) {
         if (!state.failures.empty()) out_.write(results_section("failures", state.failures));
@@ -53,10 +53,7 @@ bool PrettyReport::run_finish(const RunState& state) {
         }
     }
     out_.write(summary_line(state, colour_));
-    return state.failed == 0;
 }
-
-void PrettyReport::discovery_start() {}
 
 void PrettyReport::case_discovered(const RegistryEntry& entry, std::string_view kind_word) {
     out_.write(listing_line(entry, kind_word));

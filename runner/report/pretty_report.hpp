@@ -21,9 +21,8 @@ public:
     void case_start(const RegistryEntry& entry) override;
     void case_timeout(const RegistryEntry& entry) override;
     void case_result(const CaseResult& result, const RunState& state) override;
-    bool run_finish(const RunState& state) override;
+    void run_finish(const RunState& state) override;
 
-    void discovery_start() override;
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;
     void discovery_finish(const ListingCounts& counts) override;
 

@@ -4,24 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/report/console_report_test_support.hpp"
+#include "runner/report/report_test_support.hpp"
 
 namespace runner {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace console_test;
-
-constexpr std::string_view nine_passed_lines =
-    "test golden_cleanup_session_empty ... ok\n"
-    "test golden_deliver ... ok\n"
-    "test golden_deliver_no_target ... ok\n"
-    "test golden_list_empty ... ok\n"
-    "test golden_session_resume_empty ... ok\n"
-    "test golden_setup ... ok\n"
-    "test golden_stop_all ... ok\n"
-    "test golden_stop_nonexistent ... ok\n"
-    "test golden_unknown_cmd ... ok\n";
+using namespace report_test;
 
 std::string run_pretty(const std::vector<CaseResult>& results, bool parallel,
                        RunState state = fresh_state(),
@@ -33,99 +22,49 @@ std::string run_pretty(const std::vector<CaseResult>& results, bool parallel,
 }
 
 TEST(PrettyReportTest, AllNinePassInEitherStyle) {
-    const std::string expected =
-        "\nrunning 9 tests\n" + std::string(nine_passed_lines) +
-        "\ntest result: ok. 9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
-        "finished in 2.41s\n\n";
-    EXPECT_EQ(run_pretty(nine_results(), false), expected);
-    EXPECT_EQ(run_pretty(nine_results(), true), expected);
+    EXPECT_EQ(run_pretty(nine_results(), false), testdata("pretty_nine_passed.txt"));
+    EXPECT_EQ(run_pretty(nine_results(), true), testdata("pretty_nine_passed.txt"));
 }
 
 TEST(PrettyReportTest, SerialRunWithOneFailureShowsItsOutputAndName) {
-    EXPECT_EQ(run_pretty(nine_results("golden_setup", std::string(setup_failure_output)), false),
-              "\n"
-              "running 9 tests\n"
-              "test golden_cleanup_session_empty ... ok\n"
-              "test golden_deliver ... ok\n"
-              "test golden_deliver_no_target ... ok\n"
-              "test golden_list_empty ... ok\n"
-              "test golden_session_resume_empty ... ok\n"
-              "test golden_setup ... FAILED\n"
-              "test golden_stop_all ... ok\n"
-              "test golden_stop_nonexistent ... ok\n"
-              "test golden_unknown_cmd ... ok\n"
-              "\n"
-              "failures:\n"
-              "\n"
-              "---- golden_setup stdout ----\n"
-              "\n"
-              "thread 'golden_setup' (4242) panicked at tests/golden_vask.cpp:120:5:\n"
-              "assertion `left == right` failed: exit code mismatch for setup\n"
-              "  left: 1\n"
-              " right: 0\n"
-              "note: run with `GOLDEN_BACKTRACE=1` environment variable to display a backtrace\n"
-              "\n"
-              "\n"
-              "failures:\n"
-              "    golden_setup\n"
-              "\n"
-              "test result: FAILED. 8 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-              "finished in 2.41s\n"
-              "\n");
+    EXPECT_EQ(run_pretty(nine_results("gamma", std::string(gamma_failure_output)), false),
+              testdata("pretty_serial_one_failure.txt"));
 }
 
 TEST(PrettyReportTest, ParallelRunWritesCaseLinesInCompletionOrder) {
     std::vector<CaseResult> results = {
-        result_for("golden_stop_all", ResultKind::ok),
-        result_for("golden_setup", ResultKind::failed, std::string(setup_failure_output)),
-        result_for("golden_deliver", ResultKind::ok),
+        result_for("kappa", ResultKind::ok),
+        result_for("gamma", ResultKind::failed, std::string(gamma_failure_output)),
+        result_for("beta", ResultKind::ok),
     };
-    EXPECT_EQ(run_pretty(results, true),
-              "\n"
-              "running 3 tests\n"
-              "test golden_stop_all ... ok\n"
-              "test golden_setup ... FAILED\n"
-              "test golden_deliver ... ok\n"
-              "\n"
-              "failures:\n"
-              "\n"
-              "---- golden_setup stdout ----\n" +
-                  std::string(setup_failure_output) +
-                  "\n"
-                  "\n"
-                  "failures:\n"
-                  "    golden_setup\n"
-                  "\n"
-                  "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered "
-                  "out; finished in 2.41s\n"
-                  "\n");
+    EXPECT_EQ(run_pretty(results, true), testdata("pretty_parallel_completion_order.txt"));
 }
 
 TEST(PrettyReportTest, SerialStyleSplitsTheCaseLineAndParallelStyleWritesItWhole) {
-    const CaseResult result = result_for("golden_setup", ResultKind::ok);
+    const CaseResult result = result_for("gamma", ResultKind::ok);
     RunState state = fresh_state();
 
     RecordingSink serial_sink;
     PrettyReport serial(serial_sink, false, false, std::nullopt);
     serial.case_start(result.entry);
-    EXPECT_EQ(serial_sink.pieces(), std::vector<std::string>{"test golden_setup ... "});
+    EXPECT_EQ(serial_sink.writes, std::vector<std::string>{"test gamma ... "});
     serial.case_result(result, state);
-    EXPECT_EQ(serial_sink.pieces(), (std::vector<std::string>{"test golden_setup ... ", "ok\n"}));
+    EXPECT_EQ(serial_sink.writes, (std::vector<std::string>{"test gamma ... ", "ok\n"}));
 
     RecordingSink parallel_sink;
     PrettyReport parallel(parallel_sink, true, false, std::nullopt);
     parallel.case_start(result.entry);
-    EXPECT_TRUE(parallel_sink.pieces().empty());
+    EXPECT_TRUE(parallel_sink.writes.empty());
     parallel.case_result(result, state);
-    EXPECT_EQ(parallel_sink.pieces(), std::vector<std::string>{"test golden_setup ... ok\n"});
+    EXPECT_EQ(parallel_sink.writes, std::vector<std::string>{"test gamma ... ok\n"});
 }
 
 TEST(PrettyReportTest, HeaderAndSummaryFollowTheSelection) {
     RunState filtered = fresh_state();
     filtered.filtered_out = 8;
-    EXPECT_EQ(run_pretty({result_for("golden_setup", ResultKind::ok)}, false, filtered),
+    EXPECT_EQ(run_pretty({result_for("gamma", ResultKind::ok)}, false, filtered),
               "\nrunning 1 test\n"
-              "test golden_setup ... ok\n"
+              "test gamma ... ok\n"
               "\ntest result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 8 filtered out; "
               "finished in 2.41s\n\n");
 
@@ -138,94 +77,39 @@ TEST(PrettyReportTest, HeaderAndSummaryFollowTheSelection) {
               "finished in 0.00s\n\n");
 
     EXPECT_EQ(run_pretty(nine_results(), false, fresh_state(), 42),
-              "\nrunning 9 tests (shuffle seed: 42)\n" + std::string(nine_passed_lines) +
-                  "\ntest result: ok. 9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
-                  "finished in 2.41s\n\n");
+              testdata("pretty_shuffle_seed.txt"));
 }
 
 TEST(PrettyReportTest, ShowOutputListsSuccessesEvenWithoutOutput) {
     EXPECT_EQ(run_pretty(nine_results(), false, fresh_state(true)),
-              "\nrunning 9 tests\n" + std::string(nine_passed_lines) +
-                  "\n"
-                  "successes:\n"
-                  "\n"
-                  "successes:\n"
-                  "    golden_cleanup_session_empty\n"
-                  "    golden_deliver\n"
-                  "    golden_deliver_no_target\n"
-                  "    golden_list_empty\n"
-                  "    golden_session_resume_empty\n"
-                  "    golden_setup\n"
-                  "    golden_stop_all\n"
-                  "    golden_stop_nonexistent\n"
-                  "    golden_unknown_cmd\n"
-                  "\n"
-                  "test result: ok. 9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
-                  "finished in 2.41s\n\n");
+              testdata("pretty_show_output_nine_passed.txt"));
 }
 
 TEST(PrettyReportTest, ShowOutputPutsSuccessesBeforeFailures) {
     const std::vector<CaseResult> results = {
-        result_for("golden_list_empty", ResultKind::ok, "listed\n"),
-        result_for("golden_setup", ResultKind::failed, "\nboom\n"),
+        result_for("delta", ResultKind::ok, "listed\n"),
+        result_for("gamma", ResultKind::failed, "\nboom\n"),
     };
     EXPECT_EQ(run_pretty(results, true, fresh_state(true)),
-              "\nrunning 2 tests\n"
-              "test golden_list_empty ... ok\n"
-              "test golden_setup ... FAILED\n"
-              "\nsuccesses:\n"
-              "\n---- golden_list_empty stdout ----\nlisted\n\n"
-              "\nsuccesses:\n"
-              "    golden_list_empty\n"
-              "\nfailures:\n"
-              "\n---- golden_setup stdout ----\n\nboom\n\n"
-              "\nfailures:\n"
-              "    golden_setup\n"
-              "\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-              "finished in 2.41s\n\n");
+              testdata("pretty_show_output_with_failure.txt"));
 }
 
 TEST(PrettyReportTest, TwoFailuresShowBlocksInHandlingOrderAndNamesSorted) {
-    const std::string first_notice =
-        "\nthread 'golden_stop_all' (11) panicked at tests/golden_vask.cpp:300:5:\n"
-        "first\n"
-        "note: run with `GOLDEN_BACKTRACE=1` environment variable to display a backtrace\n";
-    const std::string second_notice =
-        "\nthread 'golden_deliver' (12) panicked at tests/golden_vask.cpp:200:5:\nsecond\n";
     const std::vector<CaseResult> results = {
-        result_for("golden_stop_all", ResultKind::failed, first_notice),
-        result_for("golden_deliver", ResultKind::failed, second_notice),
+        result_for("kappa", ResultKind::failed,
+                   "\nthread 'kappa' (11) panicked at tests/sample_cases.cpp:300:5:\nfirst\n"
+                   "note: run with `GOLDEN_BACKTRACE=1` environment variable to display a "
+                   "backtrace\n"),
+        result_for("beta", ResultKind::failed,
+                   "\nthread 'beta' (12) panicked at tests/sample_cases.cpp:200:5:\nsecond\n"),
     };
-    EXPECT_EQ(run_pretty(results, true),
-              "\nrunning 2 tests\n"
-              "test golden_stop_all ... FAILED\n"
-              "test golden_deliver ... FAILED\n"
-              "\nfailures:\n"
-              "\n---- golden_stop_all stdout ----\n" +
-                  first_notice +
-                  "\n"
-                  "---- golden_deliver stdout ----\n" +
-                  second_notice +
-                  "\n"
-                  "\nfailures:\n"
-                  "    golden_deliver\n"
-                  "    golden_stop_all\n"
-                  "\ntest result: FAILED. 0 passed; 2 failed; 0 ignored; 0 measured; 0 filtered "
-                  "out; finished in 2.41s\n\n");
+    EXPECT_EQ(run_pretty(results, true), testdata("pretty_two_failures.txt"));
 }
 
 TEST(PrettyReportTest, FailureWithMessageShowsItsNoteInTheBlock) {
-    CaseResult result = result_for("golden_setup", ResultKind::failed_with_message);
+    CaseResult result = result_for("gamma", ResultKind::failed_with_message);
     result.message = "panicked after reporting success";
-    EXPECT_EQ(run_pretty({result}, false),
-              "\nrunning 1 test\n"
-              "test golden_setup ... FAILED\n"
-              "\nfailures:\n"
-              "\n---- golden_setup stdout ----\nnote: panicked after reporting success\n"
-              "\nfailures:\n"
-              "    golden_setup\n"
-              "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-              "finished in 2.41s\n\n");
+    EXPECT_EQ(run_pretty({result}, false), testdata("pretty_failure_with_message.txt"));
 }
 
 TEST(PrettyReportTest, TimeLimitExceededHasItsOwnSection) {
@@ -235,33 +119,25 @@ TEST(PrettyReportTest, TimeLimitExceededHasItsOwnSection) {
     PrettyReport report(sink, false, false, limits);
     RunState state = fresh_state();
     const std::vector<CaseResult> results = {
-        result_for("golden_deliver", ResultKind::ok, "", 100ms),
-        result_for("golden_setup", ResultKind::time_limit_exceeded, "", 1200ms),
+        result_for("beta", ResultKind::ok, "", 100ms),
+        result_for("gamma", ResultKind::time_limit_exceeded, "", 1200ms),
     };
-    EXPECT_FALSE(drive_run(report, state, results, false));
-    EXPECT_EQ(sink.text(),
-              "\nrunning 2 tests\n"
-              "test golden_deliver ... ok <0.100s>\n"
-              "test golden_setup ... FAILED (time limit exceeded) <1.200s>\n"
-              "\nfailures (time limit exceeded):\n"
-              "\nfailures (time limit exceeded):\n"
-              "    golden_setup\n"
-              "\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-              "finished in 2.41s\n\n");
+    drive_run(report, state, results, false);
+    EXPECT_EQ(sink.text(), testdata("pretty_time_limit_exceeded.txt"));
 }
 
 TEST(PrettyReportTest, IgnoredCasesAreCountedAndShowTheirMessage) {
-    CaseResult plain = result_for("golden_deliver", ResultKind::ignored);
-    CaseResult explained = result_for("golden_setup", ResultKind::ignored);
+    CaseResult plain = result_for("beta", ResultKind::ignored);
+    CaseResult explained = result_for("gamma", ResultKind::ignored);
     explained.entry.ignore_message = "needs a network";
     StringSink sink;
     PrettyReport report(sink, false, true, std::nullopt);
     RunState state = fresh_state();
-    EXPECT_TRUE(drive_run(report, state, {plain, explained}, false));
+    drive_run(report, state, {plain, explained}, false);
     EXPECT_EQ(sink.text(), "\nrunning 2 tests\n"
-                           "test golden_deliver ... " + std::string(yellow) + "ignored" +
+                           "test beta ... " + std::string(yellow) + "ignored" +
                                std::string(reset) + "\n" +
-                               "test golden_setup ... " + std::string(yellow) +
+                               "test gamma ... " + std::string(yellow) +
                                "ignored, needs a network" + std::string(reset) + "\n" +
                                "\ntest result: " + std::string(green) + "ok" +
                                std::string(reset) +
@@ -288,8 +164,8 @@ TEST(PrettyReportTest, ResultWordsAreColouredWhenColourIsOn) {
         for (const bool colour : {true, false}) {
             StringSink sink;
             PrettyReport report(sink, true, colour, std::nullopt);
-            report.case_result(result_for("golden_setup", c.kind), fresh_state());
-            EXPECT_EQ(sink.text(), "test golden_setup ... " + (colour ? c.coloured : c.plain) + "\n");
+            report.case_result(result_for("gamma", c.kind), fresh_state());
+            EXPECT_EQ(sink.text(), "test gamma ... " + (colour ? c.coloured : c.plain) + "\n");
         }
     }
 }
@@ -299,7 +175,7 @@ TEST(PrettyReportTest, SummaryWordIsColouredByTheFailedCounter) {
     failed.failed = 1;
     StringSink sink;
     PrettyReport report(sink, false, true, std::nullopt);
-    EXPECT_FALSE(report.run_finish(failed));
+    report.run_finish(failed);
     EXPECT_EQ(sink.text(), "\ntest result: " + std::string(red) + "FAILED" + std::string(reset) +
                                ". 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
                                "finished in 2.41s\n\n");
@@ -325,9 +201,9 @@ TEST(PrettyReportTest, DurationSuffixIsColouredByTheLimitsOfTheEntrysKind) {
     for (const SuffixCase& c : cases) {
         StringSink sink;
         PrettyReport report(sink, true, c.colour, TimeLimits{});
-        report.case_result(result_for("golden_setup", ResultKind::ok, "", c.duration), fresh_state());
+        report.case_result(result_for("gamma", ResultKind::ok, "", c.duration), fresh_state());
         const std::string word = c.colour ? std::string(green) + "ok" + x : "ok";
-        EXPECT_EQ(sink.text(), "test golden_setup ... " + word + c.suffix + "\n")
+        EXPECT_EQ(sink.text(), "test gamma ... " + word + c.suffix + "\n")
             << (c.duration ? c.duration->count() : -1);
     }
 }
@@ -352,34 +228,24 @@ TEST(PrettyReportTest, UnitKindUsesItsOwnLimitsAndUntimedRunsShowNoDuration) {
 TEST(PrettyReportTest, TimeoutNoticeIsALineOfItsOwn) {
     StringSink sink;
     PrettyReport report(sink, true, true, std::nullopt);
-    report.case_timeout(golden_entry("golden_deliver"));
-    EXPECT_EQ(sink.text(), "test golden_deliver has been running for over 60 seconds\n");
+    report.case_timeout(sample_entry("beta"));
+    EXPECT_EQ(sink.text(), "test beta has been running for over 60 seconds\n");
 }
 
 std::string list_pretty(const std::vector<std::string_view>& names, ListingCounts counts) {
     StringSink sink;
     PrettyReport report(sink, false, false, std::nullopt);
     report.discovery_start();
-    for (std::string_view name : names) report.case_discovered(golden_entry(name), "test");
+    for (std::string_view name : names) report.case_discovered(sample_entry(name), "test");
     report.discovery_finish(counts);
     return sink.text();
 }
 
 TEST(PrettyReportTest, ListingNamesEveryEntryThenTheCounts) {
-    EXPECT_EQ(list_pretty({golden_names.begin(), golden_names.end()}, {9, 0, 0}),
-              "golden_cleanup_session_empty: test\n"
-              "golden_deliver: test\n"
-              "golden_deliver_no_target: test\n"
-              "golden_list_empty: test\n"
-              "golden_session_resume_empty: test\n"
-              "golden_setup: test\n"
-              "golden_stop_all: test\n"
-              "golden_stop_nonexistent: test\n"
-              "golden_unknown_cmd: test\n"
-              "\n"
-              "9 tests, 0 benchmarks\n");
+    EXPECT_EQ(list_pretty({sample_names.begin(), sample_names.end()}, {9, 0, 0}),
+              testdata("pretty_listing_nine.txt"));
     EXPECT_EQ(list_pretty({}, {0, 0, 0}), "0 tests, 0 benchmarks\n");
-    EXPECT_EQ(list_pretty({"golden_setup"}, {1, 0, 1}), "golden_setup: test\n\n1 test, 0 benchmarks\n");
+    EXPECT_EQ(list_pretty({"gamma"}, {1, 0, 1}), "gamma: test\n\n1 test, 0 benchmarks\n");
     EXPECT_EQ(list_pretty({}, {0, 1, 0}), "\n0 tests, 1 benchmark\n");
     EXPECT_EQ(list_pretty({}, {2, 3, 0}), "\n2 tests, 3 benchmarks\n");
 }
@@ -387,7 +253,7 @@ TEST(PrettyReportTest, ListingNamesEveryEntryThenTheCounts) {
 TEST(PrettyReportTest, FailedWritesRaiseOutputError) {
     FailingSink sink;
     PrettyReport report(sink, false, true, TimeLimits{});
-    const CaseResult result = result_for("golden_setup", ResultKind::ok, "", 1ms);
+    const CaseResult result = result_for("gamma", ResultKind::ok, "", 1ms);
     const RunState state = fresh_state();
     const std::function<void()> operations[] = {
         [&] { report.run_start(9, std::nullopt); },

@@ -15,7 +15,7 @@ struct TextCase {
 
 TEST(JsonEscaped, FollowsTheByteTable) {
     const TextCase cases[] = {
-        {"golden_setup", "golden_setup"},
+        {"gamma", "gamma"},
         {"\"", "\\\""},
         {"\\", "\\\\"},
         {"\b", "\\b"},
@@ -30,7 +30,7 @@ TEST(JsonEscaped, FollowsTheByteTable) {
         {"\x1F", "\\u001f"},
         {"\x7F", "\\u007f"},
         {" ~/", " ~/"},
-        {"C:\\tmp\\golden_vask.cpp", "C:\\\\tmp\\\\golden_vask.cpp"},
+        {"C:\\tmp\\sample_cases.cpp", "C:\\\\tmp\\\\sample_cases.cpp"},
         {"say \"hi\"\tnow\x0B\x7F\n", "say \\\"hi\\\"\\tnow\\u000b\\u007f\\n"},
     };
     for (const TextCase& c : cases) {

@@ -12,8 +12,6 @@ void TerseReport::run_start(std::uint64_t case_count, std::optional<std::uint64_
     out_.write(run_header(case_count, shuffle_seed));
 }
 
-void TerseReport::case_start(const RegistryEntry&) {}
-
 void TerseReport::case_timeout(const RegistryEntry& entry) {
     // The notice ends the markers' line, but the markers after it still count towards column.
     out_.write(timeout_line(entry));
@@ -32,21 +30,16 @@ void TerseReport::case_result(const CaseResult& result, const RunState&) {
     }
 }
 
-bool TerseReport::run_finish(const RunState& state) {
+void TerseReport::run_finish(const RunState& state) {
     if (state.show_output) out_.write(results_section("successes", state.passes));
     // The heading is written even with no names under it; time failures are not listed here.
     if (state.failed != 0) out_.write(results_section("failures", state.failures));
     out_.write(summary_line(state, colour_));
-    return state.failed == 0;
 }
-
-void TerseReport::discovery_start() {}
 
 void TerseReport::case_discovered(const RegistryEntry& entry, std::string_view kind_word) {
     out_.write(listing_line(entry, kind_word));
 }
-
-void TerseReport::discovery_finish(const ListingCounts&) {}
 
 void TerseReport::write_marker(const std::string& painted_marker) {
     out_.write(painted_marker);

@@ -1,6 +1,6 @@
 #include "runner/report/xml_report.hpp"
 
-#include <utility>
+#include <chrono>
 
 #include "runner/report/report_text.hpp"
 #include "runner/report/xml_text.hpp"
@@ -39,36 +39,26 @@ void XmlReport::run_start(std::uint64_t, std::optional<std::uint64_t>) {
     out_.write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
 
-void XmlReport::case_start(const RegistryEntry&) {}
-
-void XmlReport::case_timeout(const RegistryEntry&) {}
-
-void XmlReport::case_result(const CaseResult& result, const RunState&) {
-    results_.push_back({result.entry, result.kind, result.message,
-                        result.duration.value_or(std::chrono::nanoseconds{0}), result.output});
-}
-
-bool XmlReport::run_finish(const RunState& state) {
-    // Taken out first, so the list is empty even when a write fails half way.
-    const std::vector<CollectedResult> results = std::exchange(results_, {});
+void XmlReport::write_document(const std::vector<CaseResult>& results, const RunState& state) {
     out_.write("<testsuites>");
     out_.write(R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
                std::to_string(state.failed) + R"(" tests=")" + std::to_string(state.total) +
                R"(" skipped=")" + std::to_string(state.ignored) + R"(" >)");
-    for (const CollectedResult& result : results) write_testcase(result);
+    for (const CaseResult& result : results) write_testcase(result);
     out_.write("<system-out/>");
     out_.write("<system-err/>");
     out_.write("</testsuite>");
     out_.write("</testsuites>");
     out_.write("\n");
-    return state.failed == 0;
 }
 
-void XmlReport::write_testcase(const CollectedResult& result) {
+void XmlReport::write_testcase(const CaseResult& result) {
     const TestcaseName name = testcase_name(result.entry);
+    // An untimed case has the time zero.
+    const std::chrono::nanoseconds duration = result.duration.value_or(std::chrono::nanoseconds{0});
     const std::string opening = R"(<testcase classname=")" + xml_attribute_value(name.class_name) +
                                 R"(" name=")" + xml_attribute_value(name.name) + R"(" time=")" +
-                                seconds_text(result.duration) + "\"";
+                                seconds_text(duration) + "\"";
     switch (result.kind) {
         case ResultKind::ok:
         case ResultKind::benchmark:  // measured, so written as passed; none arise in this suite
@@ -106,11 +96,5 @@ void XmlReport::write_testcase(const CollectedResult& result) {
         case ResultKind::ignored: return;  // an ignored case has no testcase
     }
 }
-
-void XmlReport::discovery_start() {}
-
-void XmlReport::case_discovered(const RegistryEntry&, std::string_view) {}
-
-void XmlReport::discovery_finish(const ListingCounts&) {}
 
 }  // namespace runner

@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/report/test_sinks.hpp"
+#include "runner/report/report_test_support.hpp"
 
 namespace runner {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using testing_support::FailingSink;
-using testing_support::RecordingSink;
+using report_test::FailingSink;
+using report_test::RecordingSink;
+using report_test::testdata;
 
 const std::string declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 const std::string ending = "<system-out/><system-err/></testsuite></testsuites>\n";
@@ -20,7 +21,7 @@ const std::string ending = "<system-out/><system-err/></testsuite></testsuites>\
 RegistryEntry entry_named(std::string_view name, EntryKind kind = EntryKind::integration_test) {
     RegistryEntry entry;
     entry.name = name;
-    entry.source_file = "tests/golden_vask.cpp";
+    entry.source_file = "tests/sample_cases.cpp";
     entry.kind = kind;
     return entry;
 }
@@ -42,7 +43,7 @@ TEST(XmlReport, WritesDeclarationAtStartAndTheRestAtFinish) {
 
     RunState state;
     state.total = 3;
-    for (const std::string_view name : {"golden_list_empty", "golden_setup", "golden_stop"}) {
+    for (const std::string_view name : {"delta", "gamma", "kappa"}) {
         report.case_start(entry_named(name));
         report.case_timeout(entry_named(name));
         report.case_result(result_of(name, ResultKind::ok, "printed\n"), state);
@@ -50,11 +51,11 @@ TEST(XmlReport, WritesDeclarationAtStartAndTheRestAtFinish) {
     }
     EXPECT_EQ(sink.writes.size(), 1u);
 
-    EXPECT_TRUE(report.run_finish(state));
+    report.run_finish(state);
     EXPECT_EQ(sink.text(), declaration + "<testsuites>" + suite_start(0, 3, 0) +
-                               R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)"
-                               R"(<testcase classname="integration" name="golden_setup" time="0"/>)"
-                               R"(<testcase classname="integration" name="golden_stop" time="0"/>)" +
+                               R"(<testcase classname="integration" name="delta" time="0"/>)"
+                               R"(<testcase classname="integration" name="gamma" time="0"/>)"
+                               R"(<testcase classname="integration" name="kappa" time="0"/>)" +
                                ending);
     EXPECT_EQ(std::ranges::count(sink.text(), '\n'), 1);
 }
@@ -63,20 +64,20 @@ TEST(XmlReport, ShowsPassingOutputWhenAskedAndWritesDurations) {
     RecordingSink sink;
     XmlReport report(sink, true);
     report.run_start(2, std::nullopt);
-    CaseResult printed = result_of("golden_setup", ResultKind::ok, "hello\n");
+    CaseResult printed = result_of("gamma", ResultKind::ok, "hello\n");
     printed.duration = 1500ms;
     report.case_result(printed, RunState{});
-    CaseResult silent = result_of("golden_stop", ResultKind::ok);
+    CaseResult silent = result_of("kappa", ResultKind::ok);
     silent.duration = 1ns;
     report.case_result(silent, RunState{});
     RunState state;
     state.total = 2;
     state.passed = 2;
-    EXPECT_TRUE(report.run_finish(state));
+    report.run_finish(state);
     EXPECT_EQ(sink.text(), declaration + "<testsuites>" + suite_start(0, 2, 0) +
-                               R"(<testcase classname="integration" name="golden_setup" time="1.5">)"
+                               R"(<testcase classname="integration" name="gamma" time="1.5">)"
                                "<system-out><![CDATA[hello]]>&#xA;<![CDATA[]]></system-out></testcase>"
-                               R"(<testcase classname="integration" name="golden_stop" time="0.000000001"/>)" +
+                               R"(<testcase classname="integration" name="kappa" time="0.000000001"/>)" +
                                ending);
 }
 
@@ -85,44 +86,30 @@ TEST(XmlReport, WritesFailuresInCompletionOrderWithAwkwardOutput) {
     XmlReport report(sink, false);
     report.run_start(9, std::nullopt);
     const std::string output =
-        "\nthread 'golden_stop' (12) panicked at tests/golden_vask.cpp:5:3:\nsaid \"hi\" ]]> <? \x1B[31m \0 \x0B end\n"s;
-    report.case_result(result_of("golden_stop", ResultKind::failed, output), RunState{});
-    report.case_result(result_of("golden_deliver", ResultKind::failed), RunState{});
-    CaseResult late = result_of("golden_cleanup", ResultKind::failed_with_message, "x");
+        "\nthread 'kappa' (12) panicked at tests/sample_cases.cpp:5:3:\nsaid \"hi\" ]]> <? \x1B[31m \0 \x0B end\n"s;
+    report.case_result(result_of("kappa", ResultKind::failed, output), RunState{});
+    report.case_result(result_of("beta", ResultKind::failed), RunState{});
+    CaseResult late = result_of("alpha", ResultKind::failed_with_message, "x");
     late.message = "panicked after reporting success";
     report.case_result(late, RunState{});
-    CaseResult slow = result_of("golden_attach", ResultKind::time_limit_exceeded, "not written");
+    CaseResult slow = result_of("slow_case", ResultKind::time_limit_exceeded, "not written");
     slow.duration = 2s;
     report.case_result(slow, RunState{});
-    report.case_result(result_of("golden_list_empty", ResultKind::ok), RunState{});
+    report.case_result(result_of("delta", ResultKind::ok), RunState{});
 
     RunState state;
     state.total = 9;
     state.passed = 1;
     state.failed = 4;
     state.filtered_out = 4;
-    EXPECT_FALSE(report.run_finish(state));
-    EXPECT_EQ(sink.text(),
-              declaration + "<testsuites>" + suite_start(4, 9, 0) +
-                  R"(<testcase classname="integration" name="golden_stop" time="0"><failure type="assert"/>)"
-                  "<system-out><![CDATA[]]>&#xA;<![CDATA[thread 'golden_stop' (12) panicked at "
-                  "tests/golden_vask.cpp:5:3:]]>&#xA;<![CDATA[said \"hi\" ]]]]><![CDATA[> <]]><![CDATA[? "
-                  "\xE2\x90\x9B[31m \xE2\x90\x80 \xE2\x90\x8B end]]>&#xA;<![CDATA[]]></system-out></testcase>"
-                  R"(<testcase classname="integration" name="golden_deliver" time="0"><failure type="assert"/>)"
-                  "</testcase>"
-                  R"(<testcase classname="integration" name="golden_cleanup" time="0">)"
-                  R"(<failure message="panicked after reporting success" type="assert"/>)"
-                  "<system-out><![CDATA[x]]></system-out></testcase>"
-                  R"(<testcase classname="integration" name="golden_attach" time="2"><failure type="timeout"/>)"
-                  "</testcase>"
-                  R"(<testcase classname="integration" name="golden_list_empty" time="0"/>)" +
-                  ending);
+    report.run_finish(state);
+    EXPECT_EQ(sink.text(), testdata("xml_failures_in_completion_order.xml"));
 }
 
 TEST(XmlReport, EscapesAttributeValues) {
     RecordingSink sink;
     XmlReport report(sink, false);
-    CaseResult odd = result_of("golden_<&\">", ResultKind::failed_with_message);
+    CaseResult odd = result_of("odd_<&\">", ResultKind::failed_with_message);
     odd.message = "two\nlines\x1B";
     report.case_result(odd, RunState{});
     RunState state;
@@ -130,7 +117,7 @@ TEST(XmlReport, EscapesAttributeValues) {
     state.failed = 1;
     report.run_finish(state);
     EXPECT_EQ(sink.text(), "<testsuites>" + suite_start(1, 1, 0) +
-                               R"(<testcase classname="integration" name="golden_&lt;&amp;&quot;&gt;" time="0">)"
+                               R"(<testcase classname="integration" name="odd_&lt;&amp;&quot;&gt;" time="0">)"
                                "<failure message=\"two&#xA;lines\xE2\x90\x9B\" type=\"assert\"/></testcase>" +
                                ending);
 }
@@ -142,10 +129,10 @@ TEST(XmlReport, WritesNoTestcaseForIgnoredCasesOrAnEmptySelection) {
     RunState state;
     state.total = 9;
     for (int i = 0; i < 9; ++i) {
-        benched.case_result(result_of("golden_setup", ResultKind::ignored), state);
+        benched.case_result(result_of("gamma", ResultKind::ignored), state);
         ++state.ignored;
     }
-    EXPECT_TRUE(benched.run_finish(state));
+    benched.run_finish(state);
     EXPECT_EQ(benched_sink.text(), declaration + "<testsuites>" + suite_start(0, 9, 9) + ending);
 
     RecordingSink empty_sink;
@@ -153,14 +140,14 @@ TEST(XmlReport, WritesNoTestcaseForIgnoredCasesOrAnEmptySelection) {
     empty.run_start(0, std::nullopt);
     RunState none;
     none.filtered_out = 9;
-    EXPECT_TRUE(empty.run_finish(none));
+    empty.run_finish(none);
     EXPECT_EQ(empty_sink.text(), declaration + "<testsuites>" + suite_start(0, 0, 0) + ending);
 }
 
 TEST(XmlReport, EmptiesItsListWhenWritten) {
     RecordingSink sink;
     XmlReport report(sink, false);
-    report.case_result(result_of("golden_setup", ResultKind::ok), RunState{});
+    report.case_result(result_of("gamma", ResultKind::ok), RunState{});
     report.run_finish(RunState{});
     sink.writes.clear();
     report.run_finish(RunState{});
@@ -173,7 +160,7 @@ TEST(XmlReport, NamesTestcasesByEntryKind) {
         EntryKind kind;
         std::string expected;
     } cases[] = {
-        {"golden_setup", EntryKind::integration_test, R"(classname="integration" name="golden_setup")"},
+        {"gamma", EntryKind::integration_test, R"(classname="integration" name="gamma")"},
         {"a::b", EntryKind::integration_test, R"(classname="integration" name="a::b")"},
         {"store::keys::parse", EntryKind::unit_test, R"(classname="store::keys" name="parse")"},
         {"parse", EntryKind::unit_test, R"(classname="unit" name="parse")"},
@@ -194,7 +181,7 @@ TEST(XmlReport, DoesNothingForListingOperations) {
     RecordingSink sink;
     XmlReport report(sink, false);
     report.discovery_start();
-    report.case_discovered(entry_named("golden_setup"), "test");
+    report.case_discovered(entry_named("gamma"), "test");
     report.discovery_finish({9, 0, 0});
     EXPECT_TRUE(sink.writes.empty());
 }
@@ -207,7 +194,7 @@ TEST(XmlReport, PassesOnAFailedWrite) {
     FailingSink failing_later(3);
     XmlReport second(failing_later, false);
     second.run_start(1, std::nullopt);
-    second.case_result(result_of("golden_setup", ResultKind::failed, "out"), RunState{});
+    second.case_result(result_of("gamma", ResultKind::failed, "out"), RunState{});
     EXPECT_THROW(second.run_finish(RunState{}), OutputError);
 }
 

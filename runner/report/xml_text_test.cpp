@@ -108,7 +108,7 @@ TEST(XmlCharacterData, ReplacesCharactersXmlForbids) {
 
 TEST(XmlAttributeValue, EscapesMarkupAndWhiteSpaceAndReplacesForbiddenCharacters) {
     const TextCase cases[] = {
-        {"golden_list_empty", "golden_list_empty"},
+        {"delta", "delta"},
         {"panicked after reporting success", "panicked after reporting success"},
         {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
         {"one\ntwo\rthree\tfour", "one&#xA;two&#xD;three&#x9;four"},

@@ -1,0 +1,89 @@
+#include "runner/execution/worker.hpp"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "runner/capture.hpp"
+#include "runner/execution/notice.hpp"
+#include "runner/failure.hpp"
+
+namespace runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CaseOutcome {
+    bool raised = false;
+    std::string message;
+};
+
+// A case that raised something other than a Failure: nobody has written its notice yet, so it is
+// written here, at the case's own position.
+CaseOutcome raised_elsewhere(const RegistryEntry& entry, std::string message) {
+    const SourcePosition position{entry.source_file,
+                                  static_cast<std::uint_least32_t>(entry.start_line),
+                                  static_cast<std::uint_least32_t>(entry.start_column)};
+    emit_failure_notice(position, message);
+    return {true, std::move(message)};
+}
+
+CaseOutcome call_case(const RegistryEntry& entry) {
+    try {
+        entry.function();
+        return {};
+    } catch (const Failure& failure) {
+        return {true, failure.message()};
+    } catch (const std::exception& error) {
+        return raised_elsewhere(entry, error.what());
+    } catch (...) {
+        return raised_elsewhere(entry, "the case raised something that is not an exception");
+    }
+}
+
+ResultKind judge(const RegistryEntry& entry, const CaseOutcome& outcome, std::string& message) {
+    const FailureExpectation& expectation = entry.failure_expectation;
+    switch (expectation.mode) {
+        case FailureExpectation::Mode::none:
+            return outcome.raised ? ResultKind::failed : ResultKind::ok;
+        case FailureExpectation::Mode::any:
+            if (outcome.raised) return ResultKind::ok;
+            message = "the case did not fail as expected";
+            return ResultKind::failed_with_message;
+        case FailureExpectation::Mode::containing:
+            if (!outcome.raised) {
+                message = "the case did not fail as expected";
+                return ResultKind::failed_with_message;
+            }
+            if (outcome.message.find(expectation.text) != std::string::npos) return ResultKind::ok;
+            message = "the failure message did not contain the expected text\n"
+                      "  failure message: `" + outcome.message + "`,\n"
+                      "    expected text: `" + std::string(expectation.text) + "`";
+            return ResultKind::failed_with_message;
+    }
+    return ResultKind::failed;
+}
+
+}  // namespace
+
+CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings) {
+    CaseResult result;
+    result.entry = entry;
+    CaseOutcome outcome;
+    {
+        std::optional<CaptureScope> capture;
+        if (settings.capture) capture.emplace(result.output);
+        const Clock::time_point started = Clock::now();
+        outcome = call_case(entry);
+        if (settings.time_limits) result.duration = Clock::now() - started;
+    }
+    result.kind = judge(entry, outcome, result.message);
+    const auto& limits = settings.time_limits;
+    if (result.kind == ResultKind::ok && limits && limits->enforce &&
+        *result.duration >= limits->for_kind(entry.kind).critical) {
+        result.kind = ResultKind::time_limit_exceeded;
+    }
+    return result;
+}
+
+}  // namespace runner

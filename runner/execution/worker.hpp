@@ -1,0 +1,21 @@
+#pragma once
+// The worker steps of one case: capture its output, time it, call it and judge the outcome.
+
+#include <optional>
+
+#include "runner/cli/config.hpp"
+#include "runner/registry.hpp"
+#include "runner/report/run_state.hpp"
+
+namespace runner {
+
+// What a worker needs of the run configuration; small enough to copy into every worker.
+struct CaseSettings {
+    bool capture = true;
+    std::optional<TimeLimits> time_limits;
+};
+
+// Runs `entry`'s function on the calling thread and returns its judged result.
+CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings);
+
+}  // namespace runner
