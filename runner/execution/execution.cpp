@@ -14,9 +14,9 @@
 
 #include "platform/thread.hpp"
 #include "runner/execution/notice.hpp"
-#include "runner/failure.hpp"
 #include "runner/execution/selection.hpp"
 #include "runner/execution/worker.hpp"
+#include "runner/failure.hpp"
 
 namespace runner {
 namespace {

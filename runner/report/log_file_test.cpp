@@ -1,33 +1,22 @@
 #include "runner/report/log_file.hpp"
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/temp_dir.hpp"
 #include "runner/report/report_test_support.hpp"
 
 namespace runner {
 namespace {
 
 using namespace std::chrono_literals;
+using report_test::read_file;
 using report_test::result_for;
 using report_test::sample_entry;
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-class LogFileReportTest : public testing::Test {
-protected:
-    platform::TempDir dir_ = std::get<platform::TempDir>(platform::TempDir::create());
-    std::filesystem::path path_ = dir_.path() / "run.log";
-};
+using LogFileReportTest = report_test::LogPathTest;
 
 TEST_F(LogFileReportTest, WritesOneLinePerResultAndNothingElseOfTheRun) {
     std::ofstream(path_) << "left over from an earlier run\n";

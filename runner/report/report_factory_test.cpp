@@ -1,13 +1,10 @@
 #include "runner/report/report_factory.hpp"
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/temp_dir.hpp"
 #include "runner/report/report_test_support.hpp"
 
 namespace runner {
@@ -16,6 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using report_test::FailingSink;
 using report_test::RecordingSink;
+using report_test::read_file;
 using report_test::result_for;
 using report_test::sample_entry;
 
@@ -85,21 +83,13 @@ TEST(ReportFactory, ListingIsUncolouredAndListsXmlInTheHumanForm) {
     }
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-class ReportFactoryLogTest : public testing::Test {
+class ReportFactoryLogTest : public report_test::LogPathTest {
 protected:
     RunConfiguration logging(OutputFormat format) const {
         RunConfiguration config = configured(format);
         config.log_path = path_.string();
         return config;
     }
-
-    platform::TempDir dir_ = std::get<platform::TempDir>(platform::TempDir::create());
-    std::filesystem::path path_ = dir_.path() / "run.log";
 };
 
 TEST_F(ReportFactoryLogTest, RunReportFeedsTheLogFileAlongsideTheFormat) {

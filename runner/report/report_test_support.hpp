@@ -1,10 +1,12 @@
 #pragma once
 // Shared by the report tests: nine sample entries, results built by hand, a driver that calls the
-// report operations as the runner does, and the expected whole outputs kept under testdata/.
+// report operations as the runner does, a log file path of its own, and the expected whole
+// outputs kept under testdata/.
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/temp_dir.hpp"
 #include "runner/registry.hpp"
 #include "runner/report/report.hpp"
 #include "runner/report/test_sinks.hpp"
@@ -95,6 +100,18 @@ inline void drive_run(Report& report, RunState& state, const std::vector<CaseRes
     }
     report.run_finish(state);
 }
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A log file path in a fresh directory of its own, removed after the test.
+class LogPathTest : public testing::Test {
+protected:
+    platform::TempDir dir_ = std::get<platform::TempDir>(platform::TempDir::create());
+    std::filesystem::path path_ = dir_.path() / "run.log";
+};
 
 // The expected output kept in runner/report/testdata/`name`, byte for byte.
 inline std::string testdata(std::string_view name) {
