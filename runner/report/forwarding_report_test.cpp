@@ -1,6 +1,5 @@
 #include "runner/report/forwarding_report.hpp"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +24,12 @@ public:
     void run_start(std::uint64_t count, std::optional<std::uint64_t> seed) override {
         note("run_start " + std::to_string(count) + " " + std::to_string(seed.value_or(0)));
     }
-    void case_start(const RegistryEntry& entry) override { note("case_start " + std::string(entry.name)); }
-    void case_timeout(const RegistryEntry& entry) override { note("case_timeout " + std::string(entry.name)); }
+    void case_start(const RegistryEntry& entry) override {
+        note("case_start " + std::string(entry.name));
+    }
+    void case_timeout(const RegistryEntry& entry) override {
+        note("case_timeout " + std::string(entry.name));
+    }
     void case_result(const CaseResult& result, const RunState& state) override {
         note("case_result " + std::string(result.entry.name) + " " + std::to_string(state.passed));
     }
@@ -71,17 +74,14 @@ TEST(ForwardingReport, HandsEveryOperationToEachReportInOrder) {
     ListingCounts counts;
     counts.tests = 4;
 
-    const std::function<void()> operations[] = {
-        [&] { report->run_start(9, 42); },
-        [&] { report->case_start(sample_entry("alpha")); },
-        [&] { report->case_timeout(sample_entry("beta")); },
-        [&] { report->case_result(result_for("gamma", ResultKind::ok), state); },
-        [&] { report->run_finish(state); },
-        [&] { report->discovery_start(); },
-        [&] { report->case_discovered(sample_entry("delta"), "benchmark"); },
-        [&] { report->discovery_finish(counts); },
-    };
-    for (const auto& operation : operations) operation();
+    report->run_start(9, 42);
+    report->case_start(sample_entry("alpha"));
+    report->case_timeout(sample_entry("beta"));
+    report->case_result(result_for("gamma", ResultKind::ok), state);
+    report->run_finish(state);
+    report->discovery_start();
+    report->case_discovered(sample_entry("delta"), "benchmark");
+    report->discovery_finish(counts);
 
     const Log expected_steps = {
         "run_start 9 42",      "case_start alpha",  "case_timeout beta",

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 using report_test::FailingSink;
 using report_test::RecordingSink;
 
-RegistryEntry setup_entry() {
+RegistryEntry positioned_entry() {
     RegistryEntry entry;
     entry.name = "gamma";
     entry.source_file = "tests/sample_cases.cpp";
@@ -28,8 +28,8 @@ TEST(JsonReport, WritesRunStartCaseStartAndTimeoutAsOneLineEach) {
     JsonReport report(sink, false);
     report.run_start(9, std::nullopt);
     report.run_start(0, 18446744073709551615u);
-    report.case_start(setup_entry());
-    report.case_timeout(setup_entry());
+    report.case_start(positioned_entry());
+    report.case_timeout(positioned_entry());
     EXPECT_EQ(sink.writes, (std::vector<std::string>{
                                "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 9 }\n",
                                "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0, "
@@ -72,7 +72,7 @@ TEST(JsonReport, WritesEachResultKindWithItsFields) {
     for (const auto& c : cases) {
         RecordingSink sink;
         JsonReport report(sink, c.show_output);
-        CaseResult result{setup_entry(), c.kind, "", c.duration, c.output};
+        CaseResult result{positioned_entry(), c.kind, "", c.duration, c.output};
         result.entry.ignore_message = c.ignore_message;
         if (c.kind == ResultKind::failed_with_message) result.message = "panicked after reporting success";
         report.case_result(result, RunState{});
@@ -83,7 +83,7 @@ TEST(JsonReport, WritesEachResultKindWithItsFields) {
 TEST(JsonReport, EscapesCaseOutputAndReplacesInvalidUtf8) {
     RecordingSink sink;
     JsonReport report(sink, false);
-    report.case_result({setup_entry(), ResultKind::failed, "", {}, "q\" b\\ t\t v\x0B d\x7F \xC3\xA9 \xFF"},
+    report.case_result({positioned_entry(), ResultKind::failed, "", {}, "q\" b\\ t\t v\x0B d\x7F \xC3\xA9 \xFF"},
                        RunState{});
     EXPECT_EQ(sink.text(), "{ \"type\": \"test\", \"name\": \"gamma\", \"event\": \"failed\", "
                            "\"stdout\": \"q\\\" b\\\\ t\\t v\\u000b d\\u007f \xC3\xA9 \xEF\xBF\xBD\" }\n");
@@ -124,8 +124,8 @@ TEST(JsonReport, WritesTheListingForm) {
     RecordingSink sink;
     JsonReport report(sink, false);
     report.discovery_start();
-    report.case_discovered(setup_entry(), "test");
-    RegistryEntry marked = setup_entry();
+    report.case_discovered(positioned_entry(), "test");
+    RegistryEntry marked = positioned_entry();
     marked.name = "odd_\"name\"";
     marked.ignored = true;
     marked.ignore_message = "not\tyet";
@@ -175,12 +175,12 @@ TEST(JsonReport, PassesOnAFailedWrite) {
     FailingSink sink;
     JsonReport report(sink, true);
     EXPECT_THROW(report.run_start(9, std::nullopt), OutputError);
-    EXPECT_THROW(report.case_start(setup_entry()), OutputError);
-    EXPECT_THROW(report.case_timeout(setup_entry()), OutputError);
-    EXPECT_THROW(report.case_result({setup_entry(), ResultKind::ok, "", {}, ""}, RunState{}), OutputError);
+    EXPECT_THROW(report.case_start(positioned_entry()), OutputError);
+    EXPECT_THROW(report.case_timeout(positioned_entry()), OutputError);
+    EXPECT_THROW(report.case_result({positioned_entry(), ResultKind::ok, "", {}, ""}, RunState{}), OutputError);
     EXPECT_THROW(report.run_finish(RunState{}), OutputError);
     EXPECT_THROW(report.discovery_start(), OutputError);
-    EXPECT_THROW(report.case_discovered(setup_entry(), "test"), OutputError);
+    EXPECT_THROW(report.case_discovered(positioned_entry(), "test"), OutputError);
     EXPECT_THROW(report.discovery_finish({}), OutputError);
 }
 
