@@ -35,7 +35,7 @@ std::unique_ptr<Report> listing_report(const RunConfiguration& config, Sink& out
     return std::make_unique<PrettyReport>(out, false, false, std::nullopt);
 }
 
-std::unique_ptr<Report> pair(std::unique_ptr<Report> first, std::unique_ptr<Report> second) {
+std::unique_ptr<Report> forward_to(std::unique_ptr<Report> first, std::unique_ptr<Report> second) {
     std::vector<std::unique_ptr<Report>> reports;
     reports.push_back(std::move(first));
     reports.push_back(std::move(second));
@@ -49,13 +49,13 @@ std::unique_ptr<Report> make_run_report(const RunConfiguration& config, Sink& ou
                                         bool colour) {
     std::unique_ptr<Report> report = format_report(config, out, parallel, colour);
     if (!config.log_path) return report;
-    return pair(std::make_unique<LogFileReport>(*config.log_path), std::move(report));
+    return forward_to(std::make_unique<LogFileReport>(*config.log_path), std::move(report));
 }
 
 std::unique_ptr<Report> make_listing_report(const RunConfiguration& config, Sink& out) {
     std::unique_ptr<Report> report = listing_report(config, out);
     if (!config.log_path) return report;
-    return pair(std::move(report), std::make_unique<LogFileReport>(*config.log_path));
+    return forward_to(std::move(report), std::make_unique<LogFileReport>(*config.log_path));
 }
 
 }  // namespace runner
