@@ -35,7 +35,8 @@ std::unique_ptr<Report> listing_report(const RunConfiguration& config, Sink& out
     return std::make_unique<PrettyReport>(out, false, false, std::nullopt);
 }
 
-std::unique_ptr<Report> forward_to(std::unique_ptr<Report> first, std::unique_ptr<Report> second) {
+std::unique_ptr<Report> forward_to(std::unique_ptr<Report> first,
+                                   std::unique_ptr<Report> second) {
     std::vector<std::unique_ptr<Report>> reports;
     reports.push_back(std::move(first));
     reports.push_back(std::move(second));
