@@ -114,6 +114,7 @@ ResultKind judge(const RegistryEntry& entry, const CaseOutcome& outcome, std::st
 struct CaseSettings {
     bool capture = true;
     std::optional<TimeLimits> time_limits;
+    bool backtrace = false;
 };
 
 // The worker steps: capture, time, call, judge.
@@ -148,7 +149,7 @@ public:
         : config_(config),
           report_(report),
           clock_(clock),
-          case_settings_{!config.no_capture, config.time_limits} {
+          case_settings_{!config.no_capture, config.time_limits, config.backtrace} {
         if (config.log_path) log_.emplace(*config.log_path);
         state_.show_output = config.show_output;
     }
@@ -211,7 +212,7 @@ private:
         }
         try {
             return std::thread([id, entry, settings = case_settings_, queue = queue_] {
-                set_current_thread_name(entry.name);
+                set_thread_notices(entry.name, settings.backtrace);
                 platform::set_os_thread_name(entry.name);
                 queue->push({id, run_case(entry, settings)});
             });
