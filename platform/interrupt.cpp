@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/temp_dir.hpp"
+#include "platform/remove_tree.hpp"
 
 namespace platform::interrupt {
 namespace {

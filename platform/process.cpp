@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/file_descriptor.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/output_buffer.hpp"
 
@@ -34,43 +35,14 @@ std::optional<int> ExitStatus::signal() const {
 
 namespace {
 
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const { return fd_; }
-    bool is_open() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-private:
-    int fd_ = -1;
-};
-
 struct Pipe {
-    UniqueFd read_end;
-    UniqueFd write_end;
+    FileDescriptor read_end;
+    FileDescriptor write_end;
 };
 
 // Moves a descriptor above the standard three, so that the child's dup2 onto 0, 1 and 2 can
 // never overwrite a pipe end it still has to install.
-std::optional<OsError> lift_above_standard_streams(UniqueFd& fd) {
+std::optional<OsError> lift_above_standard_streams(FileDescriptor& fd) {
     if (fd.get() > STDERR_FILENO) {
         return std::nullopt;
     }
@@ -78,7 +50,7 @@ std::optional<OsError> lift_above_standard_streams(UniqueFd& fd) {
     if (lifted < 0) {
         return OsError(errno);
     }
-    fd = UniqueFd(lifted);
+    fd = FileDescriptor(lifted);
     return std::nullopt;
 }
 
@@ -88,8 +60,8 @@ std::variant<Pipe, OsError> make_pipe() {
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return OsError(errno);
     }
-    Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
-    for (UniqueFd* end : {&pipe.read_end, &pipe.write_end}) {
+    Pipe pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
+    for (FileDescriptor* end : {&pipe.read_end, &pipe.write_end}) {
         if (auto error = lift_above_standard_streams(*end)) {
             return *error;
         }
@@ -238,7 +210,7 @@ std::variant<pid_t, OsError> spawn(const Command& command, ChildPipes& pipes) {
 // Collects one output stream; a failed read discards what was collected.
 class StreamReader {
 public:
-    explicit StreamReader(UniqueFd fd) : fd_(std::move(fd)) {}
+    explicit StreamReader(FileDescriptor fd) : fd_(std::move(fd)) {}
 
     bool is_open() const { return fd_.is_open(); }
     int fd() const { return fd_.get(); }
@@ -267,19 +239,19 @@ public:
     std::string take() { return buffer_.take(); }
 
 private:
-    UniqueFd fd_;
+    FileDescriptor fd_;
     OutputBuffer buffer_;
 };
 
 // Becomes readable when the child exits; empty where the kernel cannot tell.
-UniqueFd exit_notifier(pid_t pid) {
-    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+FileDescriptor exit_notifier(pid_t pid) {
+    return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 // Drains both streams together until each has ended, so a child filling either pipe never stalls.
 // Once the child has exited, reading goes on for at most `grace`: a process the child left behind
 // may hold the streams open for ever. Returns whether reading stopped for that reason.
-bool drain(StreamReader& output, StreamReader& error, UniqueFd exited, std::chrono::milliseconds grace) {
+bool drain(StreamReader& output, StreamReader& error, FileDescriptor exited, std::chrono::milliseconds grace) {
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> give_up;
     StreamReader* readers[] = {&output, &error};

@@ -2,16 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/interrupt.hpp"
+#include "platform/remove_tree.hpp"
 
 namespace platform {
 
@@ -30,52 +27,7 @@ std::string random_name() {
     return name;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-void remove_entry(int parent_fd, const char* name);
-
-// Removes everything inside the open directory `dir_fd`; takes ownership of the descriptor.
-void remove_contents(int dir_fd) {
-    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(dir_fd));
-    if (!dir) {
-        ::close(dir_fd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            remove_entry(::dirfd(dir.get()), entry->d_name);
-        }
-    }
-}
-
-// Removes `name` below `parent_fd`. A symbolic link is removed as a link and never followed. A
-// directory without owner read, write or search permission gets them back first, since its
-// contents could not be listed or removed otherwise.
-void remove_entry(int parent_fd, const char* name) {
-    struct stat status {};
-    if (::fstatat(parent_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        ::unlinkat(parent_fd, name, 0);
-        return;
-    }
-    if ((status.st_mode & S_IRWXU) != S_IRWXU) {
-        ::fchmodat(parent_fd, name, (status.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
-    }
-    const int dir_fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        remove_contents(dir_fd);
-    }
-    ::unlinkat(parent_fd, name, AT_REMOVEDIR);
-}
-
 }  // namespace
-
-void remove_tree(const std::filesystem::path& path) { remove_entry(AT_FDCWD, path.c_str()); }
 
 std::filesystem::path system_temp_dir() {
     const char* value = std::getenv("TMPDIR");

@@ -11,10 +11,6 @@ namespace platform {
 // TMPDIR when set and not empty, otherwise /tmp.
 std::filesystem::path system_temp_dir();
 
-// Removes `path` and everything below it without following symbolic links, restoring owner
-// permissions on directories where needed; errors are ignored.
-void remove_tree(const std::filesystem::path& path);
-
 class TempDir {
 public:
     // Creates ".tmp" plus six random characters of A-Z, a-z, 0-9 inside `parent`, mode 0700,

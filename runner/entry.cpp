@@ -8,7 +8,7 @@
 #include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
 #include "runner/cli/cli.hpp"
-#include "runner/report/colour.hpp"
+#include "runner/cli/colour_choice.hpp"
 #include "runner/cli/thread_count.hpp"
 #include "runner/failure.hpp"
 #include "runner/cli/help.hpp"
@@ -31,8 +31,9 @@ int run_configured(const RunConfiguration& config, Registry registry,
         return 0;
     }
     const std::uint64_t threads = effective_thread_count(config, environment);
-    const auto report = make_run_report(config, streams.out, threads > 1,
-                                        colour_wanted(config, streams.out_is_terminal, environment));
+    const bool colour = colour_wanted(config.colour, !config.no_capture, streams.out_is_terminal,
+                                      environment.get(variable::no_colour));
+    const auto report = make_run_report(config, streams.out, threads > 1, colour);
     return run_selection(config, registry, *report, threads, clock) ? 0 : failure_status;
 }
 
@@ -40,7 +41,7 @@ int run_configured(const RunConfiguration& config, Registry registry,
 
 int run_tests(Registry registry, std::span<const std::string> arguments,
               const Environment& environment, Streams streams, const ExecutionClock& clock) {
-    set_current_thread_name("main");
+    set_thread_notices("main", switch_variable_set(variable::backtrace, environment));
     try {
         const std::string_view program = arguments.empty() ? "..." : std::string_view(arguments[0]);
         const auto options = arguments.empty() ? arguments : arguments.subspan(1);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "platform/thread.hpp"
 #include "runner/capture.hpp"
 #include "runner/execution/notice.hpp"
 #include "runner/report/output.hpp"
@@ -16,9 +15,7 @@ void fail(std::string message, SourcePosition position) {
         if (const std::string* captured = current_capture()) {
             (void)write_all(STDOUT_FILENO, *captured);
         }
-        (void)write_all(STDERR_FILENO,
-                        compose_failure_notice(current_thread_name(),
-                                               platform::current_thread_id(), position, message));
+        (void)write_all(STDERR_FILENO, current_thread_notice(position, message));
         std::abort();
     }
     emit_failure_notice(position, message);

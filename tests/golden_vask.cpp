@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/file.hpp"
 #include "platform/utf8.hpp"
 #include "runner/assertions.hpp"
 #include "runner/capture.hpp"
 #include "runner/failure.hpp"
-#include "runner/report/output.hpp"
 
 namespace golden {
 namespace {
@@ -28,30 +26,9 @@ std::string read_error(const std::filesystem::path& path, std::string_view descr
     return "Failed to read " + path.string() + ": " + std::string(description);
 }
 
-// Reads the whole file, or gives the OS error that stopped it.
-std::variant<std::string, platform::OsError> read_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return platform::OsError(errno);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            return platform::OsError(error);
-        }
-        if (count == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return bytes;
-}
-
 std::string read_golden_file(const std::filesystem::path& path,
                              Position where = Position::current()) {
-    auto content = read_file(path);
+    auto content = platform::read_file(path);
     if (auto* error = std::get_if<platform::OsError>(&content)) {
         runner::fail(read_error(path, error->describe()), where);
     }
@@ -161,11 +138,9 @@ platform::TempDir setup_home(Position where) {
         fail_with(platform::OsError(errno));
     }
     const std::filesystem::path settings = settings_dir / "settings.json";
-    const int fd = ::open(settings.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail_with(platform::OsError(errno));
-    int error = runner::write_all(fd, settings_text(forward_slashes(default_tool_path())));
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) fail_with(platform::OsError(error));
+    const auto written =
+        platform::write_file(settings, settings_text(forward_slashes(default_tool_path())));
+    if (written) fail_with(*written);
     return home;
 }
 
@@ -401,15 +376,15 @@ constexpr runner::RegistryEntry entry(std::string_view name, std::uint64_t line,
 
 // In ascending byte order of name; the positions are checked against this file by a unit test.
 const runner::RegistryEntry registry[9] = {
-    entry("golden_cleanup_session_empty", 315, 6, golden_cleanup_session_empty),
-    entry("golden_deliver", 343, 6, golden_deliver),
-    entry("golden_deliver_no_target", 358, 6, golden_deliver_no_target),
-    entry("golden_list_empty", 283, 6, golden_list_empty),
-    entry("golden_session_resume_empty", 323, 6, golden_session_resume_empty),
-    entry("golden_setup", 331, 6, golden_setup),
-    entry("golden_stop_all", 370, 6, golden_stop_all),
-    entry("golden_stop_nonexistent", 304, 6, golden_stop_nonexistent),
-    entry("golden_unknown_cmd", 294, 6, golden_unknown_cmd),
+    entry("golden_cleanup_session_empty", 290, 6, golden_cleanup_session_empty),
+    entry("golden_deliver", 318, 6, golden_deliver),
+    entry("golden_deliver_no_target", 333, 6, golden_deliver_no_target),
+    entry("golden_list_empty", 258, 6, golden_list_empty),
+    entry("golden_session_resume_empty", 298, 6, golden_session_resume_empty),
+    entry("golden_setup", 306, 6, golden_setup),
+    entry("golden_stop_all", 345, 6, golden_stop_all),
+    entry("golden_stop_nonexistent", 279, 6, golden_stop_nonexistent),
+    entry("golden_unknown_cmd", 269, 6, golden_unknown_cmd),
 };
 
 }  // namespace golden

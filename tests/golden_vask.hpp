@@ -9,7 +9,7 @@
 
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
-#include "runner/failure.hpp"
+#include "runner/source_position.hpp"
 #include "runner/registry.hpp"
 
 namespace golden {

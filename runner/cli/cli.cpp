@@ -166,12 +166,6 @@ TimeLimits build_time_limits(bool enforce, const Environment& environment) {
     return limits;
 }
 
-// Any value but exactly "0", the empty text included, turns a switch variable on.
-bool switch_variable_set(std::string_view name, const Environment& environment) {
-    const std::optional<std::string> value = environment.get(name);
-    return value && *value != "0";
-}
-
 std::optional<std::uint64_t> read_shuffle_seed_variable(const Environment& environment) {
     const std::optional<std::string> value = environment.get(variable::shuffle_seed);
     if (!value) return std::nullopt;
@@ -180,120 +174,168 @@ std::optional<std::uint64_t> read_shuffle_seed_variable(const Environment& envir
     fail(std::string(variable::shuffle_seed) + " is `" + *value + "`, should be a number.");
 }
 
-// Builds the configuration from an accepted line, in the order in which refusals are checked.
-std::variant<RunConfiguration, HelpRequested, CommandLineError> build_configuration(
-    const ScannedLine& line, const Environment& environment) {
-    if (line.has(OptionId::help)) return HelpRequested{};
+using Refusal = std::optional<CommandLineError>;
 
-    bool unstable = false;
-    if (const auto value = line.value(OptionId::unstable)) {
-        if (!environment.get(variable::bootstrap)) {
-            return CommandLineError{"the option `Z` is only accepted on the " +
-                                    std::string(channel_phrase)};
-        }
-        if (*value != "unstable-options") return CommandLineError{"Unrecognized option to `Z`"};
-        unstable = true;
+// Whether -Z unstable-options is given, or why -Z is refused.
+std::variant<bool, CommandLineError> read_unstable_switch(const ScannedLine& line,
+                                                          const Environment& environment) {
+    const auto value = line.value(OptionId::unstable);
+    if (!value) return false;
+    if (!environment.get(variable::bootstrap)) {
+        return CommandLineError{"the option `Z` is only accepted on the " +
+                                std::string(channel_phrase)};
     }
+    if (*value != "unstable-options") return CommandLineError{"Unrecognized option to `Z`"};
+    return true;
+}
 
+// What every step reads from.
+struct Inputs {
+    const ScannedLine& line;
+    const Environment& environment;
+    bool unstable;
+};
+
+Refusal refuse_unstable_options(const Inputs& in, RunConfiguration&) {
+    if (in.unstable) return std::nullopt;
     // The unstable options stand in the table in the order in which they are refused.
-    if (!unstable) {
-        for (const OptionSpec& option : option_table) {
-            if (option.unstable && line.has(option.id)) {
-                return CommandLineError{
-                    refusal(option.long_name, option.takes_value() ? "option" : "flag")};
-            }
+    for (const OptionSpec& option : option_table) {
+        if (option.unstable && in.line.has(option.id)) {
+            return CommandLineError{
+                refusal(option.long_name, option.takes_value() ? "option" : "flag")};
         }
     }
+    return std::nullopt;
+}
 
-    RunConfiguration config;
-    if (unstable) {
-        config.force_in_process = line.has(OptionId::force_run_in_process);
-        config.exclude_expected_failures = line.has(OptionId::exclude_should_panic);
-        config.fail_fast = line.has(OptionId::fail_fast);
-        const bool enforce = line.has(OptionId::ensure_time);
-        if (enforce || line.has(OptionId::report_time)) {
-            config.time_limits = build_time_limits(enforce, environment);
-        }
-        config.shuffle = line.has(OptionId::shuffle) ||
-                         switch_variable_set(variable::shuffle, environment);
-        if (const auto value = line.value(OptionId::shuffle_seed)) {
-            const auto parsed = parse_decimal(*value);
-            if (const auto* error = std::get_if<DecimalError>(&parsed)) {
-                return CommandLineError{"argument for --shuffle-seed must be a number (error: " +
-                                        std::string(reason_text(*error)) + ")"};
-            }
-            config.shuffle_seed = std::get<std::uint64_t>(parsed);
-        } else {
-            config.shuffle_seed = read_shuffle_seed_variable(environment);
-        }
+Refusal read_unstable_settings(const Inputs& in, RunConfiguration& config) {
+    if (!in.unstable) return std::nullopt;
+    const ScannedLine& line = in.line;
+    config.force_in_process = line.has(OptionId::force_run_in_process);
+    config.exclude_expected_failures = line.has(OptionId::exclude_should_panic);
+    config.fail_fast = line.has(OptionId::fail_fast);
+    const bool enforce = line.has(OptionId::ensure_time);
+    if (enforce || line.has(OptionId::report_time)) {
+        config.time_limits = build_time_limits(enforce, in.environment);
     }
+    config.shuffle =
+        line.has(OptionId::shuffle) || switch_variable_set(variable::shuffle, in.environment);
+    const auto value = line.value(OptionId::shuffle_seed);
+    if (!value) {
+        config.shuffle_seed = read_shuffle_seed_variable(in.environment);
+        return std::nullopt;
+    }
+    const auto parsed = parse_decimal(*value);
+    if (const auto* error = std::get_if<DecimalError>(&parsed)) {
+        return CommandLineError{"argument for --shuffle-seed must be a number (error: " +
+                                std::string(reason_text(*error)) + ")"};
+    }
+    config.shuffle_seed = std::get<std::uint64_t>(parsed);
+    return std::nullopt;
+}
 
-    const bool include_ignored = line.has(OptionId::include_ignored);
-    const bool only_ignored = line.has(OptionId::ignored);
+Refusal read_selection(const Inputs& in, RunConfiguration& config) {
+    const ScannedLine& line = in.line;
     config.exact = line.has(OptionId::exact);
     config.list_only = line.has(OptionId::list);
     config.skip_filters = line[OptionId::skip].values;
     config.run_benchmarks = line.has(OptionId::bench);
     config.run_cases = !config.run_benchmarks || line.has(OptionId::test);
-    config.log_path = line.value(OptionId::logfile);
-
+    config.filters = line.free_arguments;
+    const bool include_ignored = line.has(OptionId::include_ignored);
+    const bool only_ignored = line.has(OptionId::ignored);
     if (include_ignored && only_ignored) {
         return CommandLineError{"the options --include-ignored and --ignored are mutually exclusive"};
     }
     if (include_ignored) config.ignored_mode = IgnoredMode::include;
     if (only_ignored) config.ignored_mode = IgnoredMode::only;
+    return std::nullopt;
+}
 
-    config.filters = line.free_arguments;
-
+Refusal read_output_switches(const Inputs& in, RunConfiguration& config) {
+    const ScannedLine& line = in.line;
+    config.log_path = line.value(OptionId::logfile);
     config.no_capture = line.has(OptionId::no_capture) || line.has(OptionId::nocapture) ||
-                        switch_variable_set(variable::no_capture, environment);
-
-    if (const auto value = line.value(OptionId::test_threads)) {
-        const auto parsed = parse_decimal(*value);
-        if (const auto* error = std::get_if<DecimalError>(&parsed)) {
-            return CommandLineError{"argument for --test-threads must be a number > 0 (error: " +
-                                    std::string(reason_text(*error)) + ")"};
-        }
-        if (std::get<std::uint64_t>(parsed) == 0) {
-            return CommandLineError{"argument for --test-threads must not be 0"};
-        }
-        config.thread_count = std::get<std::uint64_t>(parsed);
-    }
-
-    if (const auto value = line.value(OptionId::color)) {
-        if (*value == "auto") {
-            config.colour = ColourChoice::automatic;
-        } else if (*value == "always") {
-            config.colour = ColourChoice::always;
-        } else if (*value == "never") {
-            config.colour = ColourChoice::never;
-        } else {
-            return CommandLineError{"argument for --color must be auto, always, or never (was " +
-                                    *value + ")"};
-        }
-    }
-
-    if (const auto value = line.value(OptionId::format)) {
-        if (*value == "pretty") {
-            config.format = OutputFormat::pretty;
-        } else if (*value == "terse") {
-            config.format = OutputFormat::terse;
-        } else if (*value == "json" || *value == "junit") {
-            if (!unstable) return CommandLineError{refusal(*value, "format")};
-            config.format = *value == "json" ? OutputFormat::json : OutputFormat::junit;
-        } else {
-            return CommandLineError{
-                "argument for --format must be pretty, terse, json or junit (was " + *value + ")"};
-        }
-    } else if (line.has(OptionId::quiet)) {
-        config.format = OutputFormat::terse;
-    }
-
+                        switch_variable_set(variable::no_capture, in.environment);
     config.show_output = line.has(OptionId::show_output);
+    config.backtrace = switch_variable_set(variable::backtrace, in.environment);
+    return std::nullopt;
+}
 
-    auto shard = read_shard(environment);
+Refusal read_thread_count(const Inputs& in, RunConfiguration& config) {
+    const auto value = in.line.value(OptionId::test_threads);
+    if (!value) return std::nullopt;
+    const auto parsed = parse_decimal(*value);
+    if (const auto* error = std::get_if<DecimalError>(&parsed)) {
+        return CommandLineError{"argument for --test-threads must be a number > 0 (error: " +
+                                std::string(reason_text(*error)) + ")"};
+    }
+    if (std::get<std::uint64_t>(parsed) == 0) {
+        return CommandLineError{"argument for --test-threads must not be 0"};
+    }
+    config.thread_count = std::get<std::uint64_t>(parsed);
+    return std::nullopt;
+}
+
+Refusal read_colour(const Inputs& in, RunConfiguration& config) {
+    const auto value = in.line.value(OptionId::color);
+    if (!value) return std::nullopt;
+    if (*value == "auto") {
+        config.colour = ColourChoice::automatic;
+    } else if (*value == "always") {
+        config.colour = ColourChoice::always;
+    } else if (*value == "never") {
+        config.colour = ColourChoice::never;
+    } else {
+        return CommandLineError{"argument for --color must be auto, always, or never (was " +
+                                *value + ")"};
+    }
+    return std::nullopt;
+}
+
+Refusal read_format(const Inputs& in, RunConfiguration& config) {
+    const auto value = in.line.value(OptionId::format);
+    if (!value) {
+        if (in.line.has(OptionId::quiet)) config.format = OutputFormat::terse;
+        return std::nullopt;
+    }
+    if (*value == "pretty") {
+        config.format = OutputFormat::pretty;
+    } else if (*value == "terse") {
+        config.format = OutputFormat::terse;
+    } else if (*value == "json" || *value == "junit") {
+        if (!in.unstable) return CommandLineError{refusal(*value, "format")};
+        config.format = *value == "json" ? OutputFormat::json : OutputFormat::junit;
+    } else {
+        return CommandLineError{"argument for --format must be pretty, terse, json or junit (was " +
+                                *value + ")"};
+    }
+    return std::nullopt;
+}
+
+Refusal read_shard_variables(const Inputs& in, RunConfiguration& config) {
+    auto shard = read_shard(in.environment);
     if (auto* error = std::get_if<CommandLineError>(&shard)) return std::move(*error);
     config.shard = std::get<std::optional<Shard>>(shard);
+    return std::nullopt;
+}
+
+// In the order in which refusals are checked: the first refusal wins.
+constexpr Refusal (*configuration_steps[])(const Inputs&, RunConfiguration&) = {
+    refuse_unstable_options, read_unstable_settings, read_selection, read_output_switches,
+    read_thread_count,       read_colour,            read_format,    read_shard_variables,
+};
+
+ParseOutcome build_configuration(const ScannedLine& line, const Environment& environment) {
+    if (line.has(OptionId::help)) return HelpRequested{};
+    const auto unstable = read_unstable_switch(line, environment);
+    if (const auto* error = std::get_if<CommandLineError>(&unstable)) return *error;
+
+    const Inputs inputs{line, environment, std::get<bool>(unstable)};
+    RunConfiguration config;
+    for (const auto step : configuration_steps) {
+        if (Refusal refused = step(inputs, config)) return std::move(*refused);
+    }
     return config;
 }
 

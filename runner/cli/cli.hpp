@@ -12,11 +12,6 @@ namespace runner {
 
 struct HelpRequested {};
 
-// A refused command line. The message has no "error: " prefix and no line feed.
-struct CommandLineError {
-    std::string message;
-};
-
 using ParseOutcome = std::variant<RunConfiguration, HelpRequested, CommandLineError>;
 
 // `arguments` excludes the program name. Bad values in the time variables or the shuffle-seed

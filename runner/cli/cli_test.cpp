@@ -64,6 +64,12 @@ void expect_same(const RunConfiguration& actual, const RunConfiguration& expecte
     EXPECT_EQ(actual.fail_fast, expected.fail_fast);
     EXPECT_EQ(actual.force_in_process, expected.force_in_process);
     EXPECT_EQ(actual.exclude_expected_failures, expected.exclude_expected_failures);
+    EXPECT_EQ(actual.backtrace, expected.backtrace);
+    ASSERT_EQ(actual.shard.has_value(), expected.shard.has_value());
+    if (actual.shard) {
+        EXPECT_EQ(actual.shard->index, expected.shard->index);
+        EXPECT_EQ(actual.shard->total, expected.shard->total);
+    }
     ASSERT_EQ(actual.time_limits.has_value(), expected.time_limits.has_value());
     if (actual.time_limits) {
         EXPECT_EQ(actual.time_limits->enforce, expected.time_limits->enforce);
@@ -320,6 +326,13 @@ TEST(CliEnvironment, SuppliesDefaults) {
          [](RunConfiguration&) {}},
         {"flag wins over capture variable", {"--no-capture"}, {{"GOLDEN_TEST_NOCAPTURE", "0"}},
          [](RunConfiguration& c) { c.no_capture = true; }},
+        {"backtrace variable 0", {}, {{"GOLDEN_BACKTRACE", "0"}}, [](RunConfiguration&) {}},
+        {"backtrace variable empty", {}, {{"GOLDEN_BACKTRACE", ""}},
+         [](RunConfiguration& c) { c.backtrace = true; }},
+        {"backtrace variable full", {}, {{"GOLDEN_BACKTRACE", "full"}},
+         [](RunConfiguration& c) { c.backtrace = true; }},
+        {"shard variables", {}, {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "2"}},
+         [](RunConfiguration& c) { c.shard = Shard{2, 3}; }},
         {"shuffle variable needs the switch", {}, {{"GOLDEN_TEST_SHUFFLE", "1"}},
          [](RunConfiguration&) {}},
         {"shuffle variable with the switch", {"-Zunstable-options"},

@@ -65,6 +65,13 @@ struct RunConfiguration {
     bool force_in_process = false;
     bool exclude_expected_failures = false;
     std::optional<Shard> shard;
+    bool backtrace = false;  // failure notices end with a stack trace
+};
+
+// A refused command line or sharding variable. The message has no "error: " prefix and no line
+// feed.
+struct CommandLineError {
+    std::string message;
 };
 
 }  // namespace runner

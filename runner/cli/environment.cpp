@@ -18,4 +18,9 @@ std::optional<std::string> FixedEnvironment::get(std::string_view name) const {
     return found->second;
 }
 
+bool switch_variable_set(std::string_view name, const Environment& environment) {
+    const std::optional<std::string> value = environment.get(name);
+    return value && *value != "0";
+}
+
 }  // namespace runner

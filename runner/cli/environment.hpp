@@ -50,4 +50,7 @@ private:
     std::map<std::string, std::string, std::less<>> values_;
 };
 
+// Any value but exactly "0", the empty text included, turns a switch variable on.
+bool switch_variable_set(std::string_view name, const Environment& environment);
+
 }  // namespace runner

@@ -23,8 +23,8 @@ TEST(HelpText, MatchesTheGoldenFileByteForByte) {
 
 TEST(HelpText, UsageLineNamesTheProgramAsGiven) {
     EXPECT_EQ(help_text("...").substr(0, 37), "Usage: ... [OPTIONS] [FILTERS...]\n\nOp");
-    EXPECT_EQ(help_text("./build/golden vask").substr(0, 53),
-              "Usage: ./build/golden vask [OPTIONS] [FILTERS...]\n\nOp");
+    EXPECT_EQ(help_text("./build/alpha suite").substr(0, 53),
+              "Usage: ./build/alpha suite [OPTIONS] [FILTERS...]\n\nOp");
 }
 
 }  // namespace

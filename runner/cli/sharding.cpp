@@ -1,18 +1,15 @@
 #include "runner/cli/sharding.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
-#include "platform/os_error.hpp"
+#include "platform/file.hpp"
 #include "runner/cli/decimal.hpp"
 
 namespace runner {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "`" + std::string(text) + "`"; }
+std::string backquoted(std::string_view text) { return "`" + std::string(text) + "`"; }
 
 }  // namespace
 
@@ -31,7 +28,7 @@ std::variant<std::optional<Shard>, CommandLineError> read_shard(const Environmen
     const auto total = parse_decimal(*total_text);
     if (const auto* error = std::get_if<DecimalError>(&total)) {
         return CommandLineError{std::string(variable::total_shards) + " must be a number > 0 (was " +
-                                quoted(*total_text) + ": " + std::string(reason_text(*error)) +
+                                backquoted(*total_text) + ": " + std::string(reason_text(*error)) +
                                 ")"};
     }
     if (std::get<std::uint64_t>(total) == 0) {
@@ -41,7 +38,7 @@ std::variant<std::optional<Shard>, CommandLineError> read_shard(const Environmen
     const auto index = parse_decimal(*index_text);
     if (const auto* error = std::get_if<DecimalError>(&index)) {
         return CommandLineError{std::string(variable::shard_index) + " must be a number (was " +
-                                quoted(*index_text) + ": " + std::string(reason_text(*error)) +
+                                backquoted(*index_text) + ": " + std::string(reason_text(*error)) +
                                 ")"};
     }
 
@@ -58,12 +55,10 @@ std::variant<std::optional<Shard>, CommandLineError> read_shard(const Environmen
 std::optional<std::string> announce_shard_support(const Environment& environment) {
     const std::optional<std::string> path = environment.get(variable::shard_status_file);
     if (!path) return std::nullopt;
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return "failed to create the shard status file " + *path + ": " +
-               platform::OsError(errno).describe();
+    const auto created = platform::open_for_writing(*path, platform::ExistingFile::keep);
+    if (const auto* error = std::get_if<platform::OsError>(&created)) {
+        return "failed to create the shard status file " + *path + ": " + error->describe();
     }
-    ::close(fd);
     return std::nullopt;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <variant>
 
-#include "runner/cli/cli.hpp"
 #include "runner/cli/config.hpp"
 #include "runner/cli/environment.hpp"
 

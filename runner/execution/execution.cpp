@@ -71,7 +71,7 @@ public:
         : config_(config),
           report_(report),
           clock_(clock),
-          case_settings_{!config.no_capture, config.time_limits} {
+          case_settings_{!config.no_capture, config.time_limits, config.backtrace} {
         state_.show_output = config.show_output;
     }
 
@@ -134,7 +134,7 @@ private:
         }
         try {
             return std::thread([id, entry, settings = case_settings_, queue = queue_] {
-                set_current_thread_name(entry.name);
+                set_thread_notices(entry.name, settings.backtrace);
                 platform::set_os_thread_name(entry.name);
                 queue->push({id, run_case(entry, settings)});
             });

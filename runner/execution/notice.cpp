@@ -10,7 +10,6 @@
 #include "platform/thread.hpp"
 #include "runner/capture.hpp"
 #include "runner/cli/environment.hpp"
-#include "runner/report/output.hpp"
 
 namespace runner {
 namespace {
@@ -19,11 +18,7 @@ namespace {
 std::atomic<bool> first_notice_given{false};
 
 thread_local std::string thread_name = "<unnamed>";
-
-bool backtrace_requested() {
-    const auto value = ProcessEnvironment().get(variable::backtrace);
-    return value.has_value() && *value != "0";
-}
+thread_local bool thread_backtrace = false;
 
 // backtrace_symbols gives "binary(mangled+offset) [address]"; show the demangled function where
 // the build exported it, the raw line otherwise.
@@ -59,12 +54,14 @@ std::string stack_trace() {
 
 }  // namespace
 
-void set_current_thread_name(std::string_view name) { thread_name = name; }
-
-std::string_view current_thread_name() { return thread_name; }
+void set_thread_notices(std::string_view name, bool backtrace) {
+    thread_name = name;
+    thread_backtrace = backtrace;
+}
 
 std::string compose_failure_notice(std::string_view name, std::uint64_t thread_id,
-                                   SourcePosition position, std::string_view message) {
+                                   SourcePosition position, std::string_view message,
+                                   bool backtrace) {
     std::string notice = "\nthread '";
     notice += name;
     notice += "' (";
@@ -79,7 +76,7 @@ std::string compose_failure_notice(std::string_view name, std::uint64_t thread_i
     notice += message;
     notice += '\n';
     const bool first = !first_notice_given.exchange(true);
-    if (backtrace_requested()) {
+    if (backtrace) {
         notice += stack_trace();
     } else if (first) {
         notice += "note: run with `";
@@ -89,8 +86,13 @@ std::string compose_failure_notice(std::string_view name, std::uint64_t thread_i
     return notice;
 }
 
+std::string current_thread_notice(SourcePosition position, std::string_view message) {
+    return compose_failure_notice(thread_name, platform::current_thread_id(), position, message,
+                                  thread_backtrace);
+}
+
 void emit_failure_notice(SourcePosition position, std::string_view message) {
-    print_err(compose_failure_notice(thread_name, platform::current_thread_id(), position, message));
+    print_err(current_thread_notice(position, message));
 }
 
 }  // namespace runner

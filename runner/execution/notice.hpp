@@ -5,19 +5,24 @@
 #include <string>
 #include <string_view>
 
-#include "runner/failure.hpp"
+#include "runner/source_position.hpp"
 
 namespace runner {
 
-// Names the calling thread in its failure notices; threads not named say "<unnamed>".
-void set_current_thread_name(std::string_view name);
-std::string_view current_thread_name();
+// How the calling thread's notices read: the name they give it (threads not named say
+// "<unnamed>") and whether each ends with a stack trace instead of the note line. Every thread
+// that may raise sets them as it starts, from the run's fixed settings.
+void set_thread_notices(std::string_view thread_name, bool backtrace);
 
 // The notice: a line feed, the thread line with the position, the message, then the note line
-// (for the first notice of the process only) or, when the backtrace variable asks for it, a stack
-// trace of the calling thread. Marks the first notice of the process as given.
+// (for the first notice of the process only) or, with `backtrace`, a stack trace of the calling
+// thread. Marks the first notice of the process as given.
 std::string compose_failure_notice(std::string_view thread_name, std::uint64_t thread_id,
-                                   SourcePosition position, std::string_view message);
+                                   SourcePosition position, std::string_view message,
+                                   bool backtrace);
+
+// The same for the calling thread, as set_thread_notices set it up.
+std::string current_thread_notice(SourcePosition position, std::string_view message);
 
 // Composes the calling thread's notice and writes it where the thread's output goes.
 void emit_failure_notice(SourcePosition position, std::string_view message);

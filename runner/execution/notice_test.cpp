@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runner/capture.hpp"
+#include "runner/entry.hpp"
 #include "runner/execution/execution.hpp"
 #include "runner/execution/execution_test_support.hpp"
 #include "runner/failure.hpp"
@@ -39,47 +40,34 @@ void write_to_stderr(const std::string& text) { (void)write_all(STDERR_FILENO, t
 
 TEST(Notice, OnlyTheFirstNoticeOfTheProcessCarriesTheNoteLine) {
     use_fresh_processes();
-    for (const std::optional<std::string>& backtrace :
-         {std::optional<std::string>(), std::optional<std::string>("0")}) {
-        EXPECT_EXIT(
-            {
-                if (backtrace) {
-                    ::setenv("GOLDEN_BACKTRACE", backtrace->c_str(), 1);
-                } else {
-                    ::unsetenv("GOLDEN_BACKTRACE");
-                }
-                write_to_stderr(compose_failure_notice("worker", 4242, {"src/x.cpp", 12, 5},
-                                                       "it broke\n  detail"));
-                write_to_stderr(compose_failure_notice("other", 7, {"src/y.cpp", 1, 2}, "again"));
-                std::exit(0);
-            },
-            ::testing::ExitedWithCode(0),
-            "^\nthread 'worker' \\(4242\\) panicked at src/x.cpp:12:5:\n"
-            "it broke\n  detail\n"
-            "note: run with `GOLDEN_BACKTRACE=1` environment variable to display a backtrace\n"
-            "\nthread 'other' \\(7\\) panicked at src/y.cpp:1:2:\n"
-            "again\n$")
-            << (backtrace ? *backtrace : "unset");
-    }
+    EXPECT_EXIT(
+        {
+            write_to_stderr(compose_failure_notice("worker", 4242, {"src/x.cpp", 12, 5},
+                                                   "it broke\n  detail", false));
+            write_to_stderr(compose_failure_notice("other", 7, {"src/y.cpp", 1, 2}, "again", false));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^\nthread 'worker' \\(4242\\) panicked at src/x.cpp:12:5:\n"
+        "it broke\n  detail\n"
+        "note: run with `GOLDEN_BACKTRACE=1` environment variable to display a backtrace\n"
+        "\nthread 'other' \\(7\\) panicked at src/y.cpp:1:2:\n"
+        "again\n$");
 }
 
-TEST(Notice, BacktraceVariableReplacesTheNoteLineWithAStackTraceOnEveryNotice) {
+TEST(Notice, BacktraceReplacesTheNoteLineWithAStackTraceOnEveryNotice) {
     use_fresh_processes();
-    for (const std::string value : {"1", "full", ""}) {
-        EXPECT_EXIT(
-            {
-                ::setenv("GOLDEN_BACKTRACE", value.c_str(), 1);
-                write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 1, 1}, "one"));
-                write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 2, 1}, "two"));
-                std::exit(0);
-            },
-            ::testing::ExitedWithCode(0),
-            "^\nthread 'main' \\(1\\) panicked at a.cpp:1:1:\none\n"
-            "stack backtrace:\n(  [0-9]+: [^\n]+\n)+"
-            "\nthread 'main' \\(1\\) panicked at a.cpp:2:1:\ntwo\n"
-            "stack backtrace:\n(  [0-9]+: [^\n]+\n)+$")
-            << "GOLDEN_BACKTRACE=" << value;
-    }
+    EXPECT_EXIT(
+        {
+            write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 1, 1}, "one", true));
+            write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 2, 1}, "two", true));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^\nthread 'main' \\(1\\) panicked at a.cpp:1:1:\none\n"
+        "stack backtrace:\n(  [0-9]+: [^\n]+\n)+"
+        "\nthread 'main' \\(1\\) panicked at a.cpp:2:1:\ntwo\n"
+        "stack backtrace:\n(  [0-9]+: [^\n]+\n)+$");
 }
 
 std::size_t note_lines_in(const RecordingReport& report) {
@@ -100,12 +88,57 @@ TEST(Notice, FailuresAtNearlyTheSameTimeGiveOneNoteLineInWhicheverOutput) {
                                                  entry_of("fails_3", execution_test::fails)};
     EXPECT_EXIT(
         {
-            ::unsetenv("GOLDEN_BACKTRACE");
             RecordingReport report;
             run_selection(RunConfiguration{}, registry, report, 3);
             std::exit(static_cast<int>(note_lines_in(report)));
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+// Each worker takes the run's setting; the process environment is not consulted.
+TEST(Notice, WorkersFollowTheRunsBacktraceSettingNotTheProcessEnvironment) {
+    use_fresh_processes();
+    const std::vector<RegistryEntry> registry = {entry_of("fails_1", execution_test::fails),
+                                                 entry_of("fails_2", execution_test::fails)};
+    auto traces_in = [&registry](bool backtrace) {
+        RunConfiguration config;
+        config.backtrace = backtrace;
+        RecordingReport report;
+        run_selection(config, registry, report, 2);
+        int traces = 0;
+        for (const auto& result : report.of(Operation::case_result)) {
+            traces += result.output.find("stack backtrace:\n") != std::string::npos;
+        }
+        return traces;
+    };
+    EXPECT_EXIT(
+        {
+            ::setenv("GOLDEN_BACKTRACE", "1", 1);
+            const int without = traces_in(false);
+            ::unsetenv("GOLDEN_BACKTRACE");
+            const int with = traces_in(true);
+            std::exit(without == 0 && with == 2 ? 0 : 1 + without * 3 + with);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Notice, TheRunnersOwnStopFollowsTheEnvironmentItWasGiven) {
+    use_fresh_processes();
+    EXPECT_EXIT(
+        {
+            ::unsetenv("GOLDEN_BACKTRACE");
+            StringSink out;
+            StringSink err;
+            const std::vector<std::string> arguments = {"suite"};
+            std::exit(run_tests({}, arguments,
+                                FixedEnvironment{{"GOLDEN_TEST_THREADS", "zero"},
+                                                 {"GOLDEN_BACKTRACE", "1"}},
+                                Streams{out, err}));
+        },
+        ::testing::ExitedWithCode(failure_status),
+        "^\nthread 'main' \\([0-9]+\\) panicked at [^\n]+:\n"
+        "GOLDEN_TEST_THREADS is `zero`, should be a positive integer.\n"
+        "stack backtrace:\n(  [0-9]+: [^\n]+\n)+$");
 }
 
 // ---- fail() ----
@@ -116,7 +149,7 @@ TEST(Notice, FailWritesTheRaisingThreadsIdAndTheRealPositionIntoItsCapture) {
     std::uint64_t raising_thread = 0;
     int line = 0;
     std::thread([&] {
-        set_current_thread_name("raiser");
+        set_thread_notices("raiser", false);
         raising_thread = static_cast<std::uint64_t>(::gettid());
         const CaptureScope capture(output);
         try {
@@ -140,9 +173,9 @@ TEST(Notice, FailWritesTheRaisingThreadsIdAndTheRealPositionIntoItsCapture) {
 }
 
 TEST(Notice, UnnamedThreadsAreNamedSoInTheirNotices) {
-    std::string name;
-    std::thread([&] { name = current_thread_name(); }).join();
-    EXPECT_EQ(name, "<unnamed>");
+    std::string notice;
+    std::thread([&] { notice = current_thread_notice({"a.cpp", 1, 2}, "m"); }).join();
+    EXPECT_TRUE(notice.starts_with("\nthread '<unnamed>' (")) << notice;
 }
 
 // A failure raised while another one unwinds the case cannot be caught.
@@ -171,7 +204,6 @@ TEST(Notice, SecondFailureWhileUnwindingSavesTheCapturedOutputThenAborts) {
     const std::vector<RegistryEntry> registry = {entry_of("fails_twice", fails_twice)};
     ASSERT_EXIT(
         {
-            ::unsetenv("GOLDEN_BACKTRACE");
             std::fflush(stdout);
             const int file = ::open(standard_output_file(::getppid()).c_str(),
                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);

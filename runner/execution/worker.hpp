@@ -13,6 +13,7 @@ namespace runner {
 struct CaseSettings {
     bool capture = true;
     std::optional<TimeLimits> time_limits;
+    bool backtrace = false;
 };
 
 // Runs `entry`'s function on the calling thread and returns its judged result.

@@ -13,16 +13,4 @@ std::string paint(std::string_view text, Colour colour, bool enabled) {
     return painted;
 }
 
-bool colour_wanted(const RunConfiguration& config, bool out_is_terminal,
-                   const Environment& environment) {
-    switch (config.colour) {
-        case ColourChoice::always: return true;
-        case ColourChoice::never: return false;
-        case ColourChoice::automatic: break;
-    }
-    const std::optional<std::string> no_colour = environment.get(variable::no_colour);
-    if (no_colour && !no_colour->empty()) return false;
-    return !config.no_capture && out_is_terminal;
-}
-
 }  // namespace runner

@@ -4,9 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "runner/cli/config.hpp"
-#include "runner/cli/environment.hpp"
-
 namespace runner {
 
 enum class Colour { red = 1, green = 2, yellow = 3 };
@@ -14,10 +11,5 @@ enum class Colour { red = 1, green = 2, yellow = 3 };
 // `text` between the set-foreground and reset escape sequences when `enabled`, plain otherwise.
 // The whole result is meant to go out in one write, so colour and text are never split.
 std::string paint(std::string_view text, Colour colour, bool enabled);
-
-// Whether a run's console report is coloured: "always" and "never" decide alone; "auto" colours
-// when capture is on, standard output is a terminal, and NO_COLOR is unset or empty.
-bool colour_wanted(const RunConfiguration& config, bool out_is_terminal,
-                   const Environment& environment);
 
 }  // namespace runner

@@ -1,0 +1,57 @@
+#include "platform/file.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::variant<FileDescriptor, OsError> open_for_writing(const std::filesystem::path& path,
+                                                       ExistingFile existing) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    switch (existing) {
+        case ExistingFile::truncate: flags |= O_TRUNC; break;
+        case ExistingFile::keep: break;
+        case ExistingFile::append: flags |= O_APPEND; break;
+    }
+    FileDescriptor file(::open(path.c_str(), flags, 0666));
+    if (!file.is_open()) return OsError(errno);
+    return file;
+}
+
+std::optional<OsError> write_all(const FileDescriptor& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return OsError(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return std::nullopt;
+}
+
+std::variant<std::string, OsError> read_file(const std::filesystem::path& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open()) return OsError(errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return OsError(errno);
+        if (count == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+std::optional<OsError> write_file(const std::filesystem::path& path, std::string_view bytes) {
+    auto opened = open_for_writing(path, ExistingFile::truncate);
+    if (auto* error = std::get_if<OsError>(&opened)) return *error;
+    FileDescriptor file = std::move(std::get<FileDescriptor>(opened));
+    std::optional<OsError> error = write_all(file, bytes);
+    if (::close(file.release()) != 0 && !error) error = OsError(errno);
+    return error;
+}
+
+}  // namespace platform

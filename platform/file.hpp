@@ -1,0 +1,30 @@
+#pragma once
+// Whole-file operations, each giving the value or the OS error that stopped it.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/file_descriptor.hpp"
+#include "platform/os_error.hpp"
+
+namespace platform {
+
+// What opening for writing does to a file that exists already; a missing one is created.
+enum class ExistingFile { truncate, keep, append };
+
+std::variant<FileDescriptor, OsError> open_for_writing(const std::filesystem::path& path,
+                                                       ExistingFile existing);
+
+// Writes all of `bytes`, retrying after interruptions and short writes.
+std::optional<OsError> write_all(const FileDescriptor& file, std::string_view bytes);
+
+std::variant<std::string, OsError> read_file(const std::filesystem::path& path);
+
+// Creates the file or empties an existing one, then writes `bytes`. An error from closing counts:
+// it may be the first sign that the bytes never reached the disk.
+std::optional<OsError> write_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/file.hpp"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+#include "platform/temp_dir.hpp"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TempDir make_temp_dir() { return std::get<TempDir>(TempDir::create()); }
+
+std::string read_ok(const fs::path& path) {
+    auto content = read_file(path);
+    if (auto* error = std::get_if<OsError>(&content)) {
+        ADD_FAILURE() << path << ": " << error->describe();
+        return {};
+    }
+    return std::get<std::string>(std::move(content));
+}
+
+int error_code(const std::optional<OsError>& error) { return error ? error->code() : 0; }
+
+template <typename T>
+int error_code(const std::variant<T, OsError>& outcome) {
+    const auto* error = std::get_if<OsError>(&outcome);
+    return error ? error->code() : 0;
+}
+
+TEST(File, WholeFileRoundTripKeepsEveryByteAndReplacesOldContent) {
+    const TempDir dir = make_temp_dir();
+    const fs::path path = dir.path() / "data";
+    // Past the read buffer, with NUL and high bytes.
+    std::string bytes(200'000, 'x');
+    bytes[0] = '\0';
+    bytes[65536] = '\xff';
+    bytes.back() = '\n';
+
+    ASSERT_EQ(error_code(write_file(path, bytes)), 0);
+    EXPECT_EQ(read_ok(path), bytes);
+    ASSERT_EQ(error_code(write_file(path, "short")), 0);
+    EXPECT_EQ(read_ok(path), "short");
+    ASSERT_EQ(error_code(write_file(path, "")), 0);
+    EXPECT_EQ(read_ok(path), "");
+}
+
+TEST(File, OpeningForWritingTreatsAnExistingFileAsAsked) {
+    const TempDir dir = make_temp_dir();
+    const fs::path path = dir.path() / "log";
+    const struct {
+        ExistingFile existing;
+        std::string after_two_writes;
+    } cases[] = {
+        {ExistingFile::truncate, "one\ntwo\n"},
+        {ExistingFile::keep, "one\ntwo\nent\n"},
+        {ExistingFile::append, "old\ncontent\none\ntwo\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(error_code(write_file(path, "old\ncontent\n")), 0);
+        {
+            auto opened = open_for_writing(path, c.existing);
+            ASSERT_EQ(error_code(opened), 0);
+            const FileDescriptor& file = std::get<FileDescriptor>(opened);
+            EXPECT_EQ(error_code(write_all(file, "one\n")), 0);
+            EXPECT_EQ(error_code(write_all(file, "two\n")), 0);
+        }
+        EXPECT_EQ(read_ok(path), c.after_two_writes) << static_cast<int>(c.existing);
+    }
+
+    const fs::path created = dir.path() / "new";
+    for (const ExistingFile existing :
+         {ExistingFile::truncate, ExistingFile::keep, ExistingFile::append}) {
+        fs::remove(created);
+        EXPECT_EQ(error_code(open_for_writing(created, existing)), 0);
+        EXPECT_TRUE(fs::exists(created)) << static_cast<int>(existing);
+    }
+}
+
+TEST(File, GivesTheOsErrorThatStoppedIt) {
+    const TempDir dir = make_temp_dir();
+    const fs::path missing = dir.path() / "missing" / "file";
+    EXPECT_EQ(error_code(read_file(missing)), ENOENT);
+    EXPECT_EQ(error_code(write_file(missing, "x")), ENOENT);
+    EXPECT_EQ(error_code(open_for_writing(missing, ExistingFile::append)), ENOENT);
+    EXPECT_EQ(error_code(read_file(dir.path())), EISDIR);
+    EXPECT_EQ(error_code(open_for_writing(dir.path(), ExistingFile::keep)), EISDIR);
+    // Opens fine, but every write fails.
+    EXPECT_EQ(error_code(write_file("/dev/full", "x")), ENOSPC);
+    EXPECT_EQ(error_code(write_all(FileDescriptor(), "x")), EBADF);
+}
+
+}  // namespace
+}  // namespace platform
