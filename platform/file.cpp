@@ -19,9 +19,9 @@ std::variant<FileDescriptor, OsError> open_for_writing(const std::filesystem::pa
     return file;
 }
 
-std::optional<OsError> write_all(const FileDescriptor& file, std::string_view bytes) {
+std::optional<OsError> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             return OsError(errno);

@@ -18,8 +18,12 @@ enum class ExistingFile { truncate, keep, append };
 std::variant<FileDescriptor, OsError> open_for_writing(const std::filesystem::path& path,
                                                        ExistingFile existing);
 
-// Writes all of `bytes`, retrying after interruptions and short writes.
-std::optional<OsError> write_all(const FileDescriptor& file, std::string_view bytes);
+// Writes all of `bytes`, retrying after interruptions and short writes. The descriptor form serves
+// descriptors the caller does not own, such as the standard streams.
+std::optional<OsError> write_all(int fd, std::string_view bytes);
+inline std::optional<OsError> write_all(const FileDescriptor& file, std::string_view bytes) {
+    return write_all(file.get(), bytes);
+}
 
 std::variant<std::string, OsError> read_file(const std::filesystem::path& path);
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "runner/report/output.hpp"
+#include "platform/file.hpp"
 
 namespace runner {
 namespace {
@@ -13,7 +13,7 @@ void print(int fd, std::string_view text) {
         captured->append(text);
     } else {
         // A case that cannot print has nothing better to do than carry on.
-        (void)write_all(fd, text);
+        (void)platform::write_all(fd, text);
     }
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include "runner/cli/cli.hpp"
 #include "runner/cli/colour_choice.hpp"
 #include "runner/cli/thread_count.hpp"
+#include "platform/file.hpp"
 #include "runner/failure.hpp"
 #include "runner/cli/help.hpp"
 #include "runner/execution/notice.hpp"
@@ -74,7 +75,7 @@ void run_tests(Registry registry) {
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
     const bool terminal = platform::is_terminal(STDOUT_FILENO);
     const platform::interrupt::Handling interrupts([terminal] {
-        if (terminal) (void)write_all(STDOUT_FILENO, "\x1b[0m");
+        if (terminal) (void)platform::write_all(STDOUT_FILENO, "\x1b[0m");
     });
     const std::vector<std::string> arguments = platform::process_arguments();
     FdSink out(STDOUT_FILENO);

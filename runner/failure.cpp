@@ -5,7 +5,7 @@
 
 #include "runner/capture.hpp"
 #include "runner/execution/notice.hpp"
-#include "runner/report/output.hpp"
+#include "platform/file.hpp"
 
 namespace runner {
 
@@ -13,9 +13,9 @@ void fail(std::string message, SourcePosition position) {
     if (std::uncaught_exceptions() > 0) {
         // A second failure while one unwinds: the process cannot go on, so save what it has.
         if (const std::string* captured = current_capture()) {
-            (void)write_all(STDOUT_FILENO, *captured);
+            (void)platform::write_all(STDOUT_FILENO, *captured);
         }
-        (void)write_all(STDERR_FILENO, current_thread_notice(position, message));
+        (void)platform::write_all(STDERR_FILENO, current_thread_notice(position, message));
         std::abort();
     }
     emit_failure_notice(position, message);

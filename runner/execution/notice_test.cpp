@@ -20,6 +20,7 @@
 #include "runner/execution/execution.hpp"
 #include "runner/execution/execution_test_support.hpp"
 #include "runner/failure.hpp"
+#include "platform/file.hpp"
 #include "runner/report/output.hpp"
 
 namespace runner {
@@ -36,7 +37,7 @@ constexpr std::string_view note_line =
 // flag that decides it belongs to the process, and earlier tests have given notices already.
 void use_fresh_processes() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
-void write_to_stderr(const std::string& text) { (void)write_all(STDERR_FILENO, text); }
+void write_to_stderr(const std::string& text) { (void)platform::write_all(STDERR_FILENO, text); }
 
 TEST(Notice, OnlyTheFirstNoticeOfTheProcessCarriesTheNoteLine) {
     use_fresh_processes();

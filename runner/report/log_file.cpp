@@ -1,21 +1,24 @@
 #include "runner/report/log_file.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <variant>
 
-#include "platform/os_error.hpp"
+#include "platform/file.hpp"
 #include "runner/report/console_text.hpp"
 #include "runner/report/output.hpp"
 
 namespace runner {
 
-LogFileReport::LogFileReport(const std::string& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-    if (fd_ < 0) throw OutputError(platform::OsError(errno).describe());
+namespace {
+
+platform::FileDescriptor create_log(const std::string& path) {
+    auto opened = platform::open_for_writing(path, platform::ExistingFile::truncate);
+    if (auto* error = std::get_if<platform::OsError>(&opened)) throw OutputError(error->describe());
+    return std::move(std::get<platform::FileDescriptor>(opened));
 }
 
-LogFileReport::~LogFileReport() { ::close(fd_); }
+}  // namespace
+
+LogFileReport::LogFileReport(const std::string& path) : file_(create_log(path)) {}
 
 void LogFileReport::case_result(const CaseResult& result, const RunState&) {
     std::string line;
@@ -52,7 +55,7 @@ void LogFileReport::case_discovered(const RegistryEntry& entry, std::string_view
 
 void LogFileReport::write_line(std::string line) {
     line += '\n';
-    FdSink(fd_).write(line);
+    if (const auto error = platform::write_all(file_, line)) throw OutputError(error->describe());
 }
 
 }  // namespace runner

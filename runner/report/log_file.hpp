@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.hpp"
 #include "runner/report/report.hpp"
 
 namespace runner {
@@ -13,16 +14,13 @@ class LogFileReport final : public Report {
 public:
     // Creates the file, emptying an existing one; raises OutputError when it cannot.
     explicit LogFileReport(const std::string& path);
-    ~LogFileReport() override;
-    LogFileReport(const LogFileReport&) = delete;
-    LogFileReport& operator=(const LogFileReport&) = delete;
 
     void case_result(const CaseResult& result, const RunState& state) override;
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;
 
 private:
     void write_line(std::string line);
-    int fd_;
+    platform::FileDescriptor file_;
 };
 
 }  // namespace runner

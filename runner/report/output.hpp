@@ -41,8 +41,4 @@ private:
     std::string text_;
 };
 
-// Writes all of `bytes` to `fd`, retrying after interruptions and short writes.
-// Returns 0 on success or the errno value of the failed write.
-int write_all(int fd, std::string_view bytes) noexcept;
-
 }  // namespace runner
