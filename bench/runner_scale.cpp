@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/synthetic_registry.hpp"
-#include "runner/entry.hpp"
+#include "runner/execution/invocation.hpp"
 
 namespace {
 

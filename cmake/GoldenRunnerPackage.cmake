@@ -13,17 +13,16 @@ install(EXPORT GoldenRunnerTargets
   NAMESPACE golden::
   DESTINATION "${GOLDEN_RUNNER_CMAKE_DIR}")
 
-# Headers keep their directory, as sources include them ("runner/entry.hpp"); the helpers of the
-# runner's own tests are not part of it.
-foreach(library IN ITEMS runner platform)
-  file(GLOB_RECURSE headers RELATIVE "${PROJECT_SOURCE_DIR}" CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/${library}/*.hpp")
-  list(FILTER headers EXCLUDE REGEX "test[^/]*\\.hpp$")
-  foreach(header IN LISTS headers)
-    get_filename_component(directory "${header}" DIRECTORY)
-    install(FILES "${PROJECT_SOURCE_DIR}/${header}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${directory}")
-  endforeach()
-endforeach()
+# Only what a suite includes, under golden/ so that the headers cannot collide with a suite's own
+# runner/ or platform/; they include one another relative to themselves.
+install(FILES
+  runner/assertions.hpp runner/capture.hpp runner/entry.hpp runner/failure.hpp
+  runner/registry.hpp runner/source_position.hpp
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/golden/runner")
+install(FILES
+  platform/file.hpp platform/file_descriptor.hpp platform/os_error.hpp platform/process.hpp
+  platform/temp_dir.hpp platform/utf8.hpp
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/golden/platform")
 
 configure_package_config_file(
   "${CMAKE_CURRENT_LIST_DIR}/GoldenRunnerConfig.cmake.in"

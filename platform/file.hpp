@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/file_descriptor.hpp"
-#include "platform/os_error.hpp"
+#include "file_descriptor.hpp"
+#include "os_error.hpp"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/os_error.hpp"
+#include "os_error.hpp"
 
 namespace platform {
 

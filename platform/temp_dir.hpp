@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <variant>
 
-#include "platform/os_error.hpp"
+#include "os_error.hpp"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/failure.hpp"
+#include "failure.hpp"
 
 namespace runner {
 

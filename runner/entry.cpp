@@ -1,75 +1,15 @@
 #include "runner/entry.hpp"
 
 #include <cstdlib>
-#include <memory>
 #include <unistd.h>
 
+#include "platform/file.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
-#include "runner/cli/cli.hpp"
-#include "runner/cli/colour_choice.hpp"
-#include "runner/cli/thread_count.hpp"
-#include "platform/file.hpp"
-#include "runner/failure.hpp"
-#include "runner/cli/help.hpp"
-#include "runner/execution/notice.hpp"
-#include "runner/cli/sharding.hpp"
-#include "runner/report/report_factory.hpp"
+#include "runner/execution/invocation.hpp"
 
 namespace runner {
-namespace {
-
-int run_configured(const RunConfiguration& config, Registry registry,
-                   const Environment& environment, Streams streams, const ExecutionClock& clock) {
-    if (const auto error = announce_shard_support(environment)) {
-        streams.err.write("error: " + *error + "\n");
-        return failure_status;
-    }
-    if (config.log_path) streams.out.write("warning: `--logfile` is deprecated");
-    if (config.list_only) {
-        list_selection(config, registry, *make_listing_report(config, streams.out));
-        return 0;
-    }
-    const std::uint64_t threads = effective_thread_count(config, environment);
-    const bool colour = colour_wanted(config.colour, !config.no_capture, streams.out_is_terminal,
-                                      environment.get(variable::no_colour));
-    const auto report = make_run_report(config, streams.out, threads > 1, colour);
-    return run_selection(config, registry, *report, threads, clock) ? 0 : failure_status;
-}
-
-}  // namespace
-
-int run_tests(Registry registry, std::span<const std::string> arguments,
-              const Environment& environment, Streams streams, const ExecutionClock& clock) {
-    set_thread_notices("main", switch_variable_set(variable::backtrace, environment));
-    try {
-        const std::string_view program = arguments.empty() ? "..." : std::string_view(arguments[0]);
-        const auto options = arguments.empty() ? arguments : arguments.subspan(1);
-        const ParseOutcome outcome = parse_command_line(options, environment);
-        if (std::holds_alternative<HelpRequested>(outcome)) {
-            streams.out.write(help_text(program));
-            return 0;
-        }
-        if (const auto* error = std::get_if<CommandLineError>(&outcome)) {
-            streams.err.write("error: " + error->message + "\n");
-            return failure_status;
-        }
-        return run_configured(std::get<RunConfiguration>(outcome), registry, environment, streams,
-                              clock);
-    } catch (const OutputError& error) {
-        try {
-            streams.err.write("error: io error when listing tests: " + std::string(error.what()) +
-                              "\n");
-        } catch (const OutputError&) {
-            // Standard error is gone too; the status still tells.
-        }
-        return failure_status;
-    } catch (const Failure&) {
-        // A stop of the runner: its notice is on standard error already.
-        return failure_status;
-    }
-}
 
 void run_tests(Registry registry) {
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "runner/source_position.hpp"
+#include "source_position.hpp"
 
 namespace runner {
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "platform/file.hpp"
-#include "platform/utf8.hpp"
-#include "runner/assertions.hpp"
-#include "runner/capture.hpp"
-#include "runner/failure.hpp"
+#include "golden/platform/file.hpp"
+#include "golden/platform/utf8.hpp"
+#include "golden/runner/assertions.hpp"
+#include "golden/runner/capture.hpp"
+#include "golden/runner/failure.hpp"
 
 namespace golden {
 namespace {

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/process.hpp"
-#include "platform/temp_dir.hpp"
-#include "runner/source_position.hpp"
-#include "runner/registry.hpp"
+#include "golden/platform/process.hpp"
+#include "golden/platform/temp_dir.hpp"
+#include "golden/runner/source_position.hpp"
+#include "golden/runner/registry.hpp"
 
 namespace golden {
 

@@ -1,4 +1,4 @@
-#include "runner/entry.hpp"
+#include "golden/runner/entry.hpp"
 #include "tests/golden_vask.hpp"
 
 int main() {

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "runner/capture.hpp"
-#include "runner/failure.hpp"
+#include "golden/runner/capture.hpp"
+#include "golden/runner/failure.hpp"
 
 namespace golden {
 namespace {

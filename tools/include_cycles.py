@@ -29,6 +29,10 @@ def include_graph():
             unit = unit_of(path.relative_to(ROOT).as_posix())
             targets = graph.setdefault(unit, set())
             for included in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                # Public headers include their neighbours relative to themselves.
+                beside = path.parent / included
+                if beside.exists():
+                    included = beside.resolve().relative_to(ROOT.resolve()).as_posix()
                 if (ROOT / included).exists() and not is_test(Path(included)):
                     target = unit_of(included)
                     if target != unit:

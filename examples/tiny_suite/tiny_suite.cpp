@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "runner/assertions.hpp"
-#include "runner/capture.hpp"
-#include "runner/entry.hpp"
-#include "runner/failure.hpp"
-#include "runner/registry.hpp"
+#include "golden/runner/assertions.hpp"
+#include "golden/runner/capture.hpp"
+#include "golden/runner/entry.hpp"
+#include "golden/runner/failure.hpp"
+#include "golden/runner/registry.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runner/entry.hpp"
+#include "runner/execution/invocation.hpp"
 
 #include <gtest/gtest.h>
 
