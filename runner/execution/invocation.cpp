@@ -14,13 +14,24 @@
 namespace runner {
 namespace {
 
+// The console reports end the warning line with their first line feed; a machine report must start
+// clean, so there the warning is a line of standard error.
+void warn_of_logfile(OutputFormat format, Streams streams) {
+    constexpr std::string_view warning = "warning: `--logfile` is deprecated";
+    if (format == OutputFormat::json || format == OutputFormat::junit) {
+        streams.err.write(std::string(warning) + "\n");
+    } else {
+        streams.out.write(warning);
+    }
+}
+
 int run_configured(const RunConfiguration& config, Registry registry,
                    const Environment& environment, Streams streams, const ExecutionClock& clock) {
     if (const auto error = announce_shard_support(environment)) {
         streams.err.write("error: " + *error + "\n");
         return failure_status;
     }
-    if (config.log_path) streams.out.write("warning: `--logfile` is deprecated");
+    if (config.log_path) warn_of_logfile(config.format, streams);
     if (config.list_only) {
         list_selection(config, registry, *make_listing_report(config, streams.out));
         return 0;

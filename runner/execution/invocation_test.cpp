@@ -92,6 +92,30 @@ TEST(Entry, LogfileWarningEndsWithoutALineFeedBeforeAListingOrARun) {
     EXPECT_EQ(read_file(log), "ok alpha\nok beta\n");
 }
 
+TEST(Entry, LogfileWarningLeavesMachineReportsWellFormed) {
+    const platform::TempDir dir = temp_dir();
+    const std::string log = (dir.path() / "machine.log").string();
+    struct Case {
+        Arguments options;
+        std::string out_start;
+    };
+    // A junit listing is the human one, but the format alone decides where the warning goes.
+    const std::vector<Case> cases = {{{"--format", "json"}, "{ \"type\": \"suite\""},
+                                     {{"--format", "json", "--list"}, "{ \"type\": \"suite\""},
+                                     {{"--format", "junit"}, "<?xml"},
+                                     {{"--format", "junit", "--list"}, "alpha: test\n"}};
+    for (const Case& c : cases) {
+        Arguments arguments = {"suite", "--logfile", log, "-Zunstable-options"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Finished finished =
+            run_with(passing_registry, arguments, FixedEnvironment{{"GOLDEN_BOOTSTRAP", ""}});
+        const std::string context = c.options[1] + " " + c.options.back();
+        EXPECT_EQ(finished.status, 0) << context;
+        EXPECT_EQ(finished.err, "warning: `--logfile` is deprecated\n") << context;
+        EXPECT_TRUE(finished.out.starts_with(c.out_start)) << context << "\n" << finished.out;
+    }
+}
+
 TEST(Entry, OutputErrorsEndWithTheIoErrorLine) {
     const std::vector<Arguments> command_lines = {
         {"suite", "--list"}, {"suite", "--test-threads", "1"}, {"suite", "--test-threads", "2"}};
