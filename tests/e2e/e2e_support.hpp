@@ -97,7 +97,7 @@ protected:
             fs::copy_file(file.path(), golden() / file.path().filename());
         }
         fs::create_directories(tool().parent_path());
-        fs::create_symlink(fs::path(PROJECT_ROOT) / "target/debug/vask", tool());
+        fs::create_symlink(STAND_IN_TOOL, tool());
     }
 
     void TearDown() override {
@@ -120,7 +120,7 @@ protected:
     // that call fails.
     void fake_tool_for(std::string_view arguments, std::string_view body) {
         fake_tool("if [ \"$*\" = '" + std::string(arguments) + "' ]; then\n" + std::string(body) +
-                  "\nfi\nexec '" + (fs::path(PROJECT_ROOT) / "target/debug/vask").string() +
+                  "\nfi\nexec '" + std::string(STAND_IN_TOOL) +
                   "' \"$@\"");
     }
 

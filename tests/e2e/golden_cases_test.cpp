@@ -158,7 +158,7 @@ std::string logging_tool(const fs::path& log, std::string_view label) {
     return "{ printf '%s|%s|' '" + std::string(label) + "' \"$*\"; " +
            "printf '%s|' \"$HOME\" \"$USERPROFILE\" \"$ZPA_HOME\" \"$VASK\" \"$LIVE\" " +
            "\"$VASK_BINARY\" \"$(cat \"$HOME/.zevidi/settings.json\")\"; echo; } >> '" +
-           log.string() + "'\nexec '" + (fs::path(PROJECT_ROOT) / "target/debug/vask").string() +
+           log.string() + "'\nexec '" + std::string(STAND_IN_TOOL) +
            "' \"$@\"";
 }
 
