@@ -103,7 +103,13 @@ Handling::Handling(std::function<void()> last_words) {
     }
     const sigset_t set = signals_to_handle();
     ::pthread_sigmask(SIG_BLOCK, &set, &previous_mask_);
-    start_signal_thread(set);
+    try {
+        start_signal_thread(set);
+    } catch (...) {
+        // Nobody would take the blocked signals: they keep their default effect instead.
+        ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+        throw;
+    }
 }
 
 Handling::~Handling() {

@@ -1,6 +1,9 @@
 #include "runner/entry.hpp"
 
+#include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/file.hpp"
@@ -12,15 +15,28 @@
 namespace runner {
 
 void run_tests(Registry registry) {
+    // A closed standard output is an output error to report, not a reason to die; the tools get
+    // the default back when they start.
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto arguments = platform::process_arguments();
+    if (!arguments) {
+        // Running with any other command line than the one given could pass what should fail.
+        (void)platform::write_all(STDERR_FILENO, "error: the command line could not be read\n");
+        std::exit(failure_status);
+    }
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
     const bool terminal = platform::is_terminal(STDOUT_FILENO);
-    const platform::interrupt::Handling interrupts([terminal] {
-        if (terminal) (void)platform::write_all(STDOUT_FILENO, "\x1b[0m");
-    });
-    const std::vector<std::string> arguments = platform::process_arguments();
+    std::optional<platform::interrupt::Handling> interrupts;
+    try {
+        interrupts.emplace([terminal] {
+            if (terminal) (void)platform::write_all(STDOUT_FILENO, "\x1b[0m");
+        });
+    } catch (const std::system_error&) {
+        // No thread to take the signals: they keep their default effect, and the run goes on.
+    }
     FdSink out(STDOUT_FILENO);
     FdSink err(STDERR_FILENO);
-    const int status = run_tests(registry, arguments, ProcessEnvironment(),
+    const int status = run_tests(registry, *arguments, ProcessEnvironment(),
                                  Streams{out, err, terminal});
     if (status != 0) std::exit(status);
 }
