@@ -1,6 +1,11 @@
 // How a run ends when its surroundings give way: a closed standard output, no procfs, no threads.
 
+#include <csignal>
+#include <iterator>
+#include <optional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/e2e_support.hpp"
 
@@ -71,18 +76,15 @@ TEST_F(RunEndings, ReaderLeavingDuringARunEndsItWithTheOutputError) {
 }
 
 TEST_F(RunEndings, CommandLineIsReadWithoutProcfs) {
-    const std::string no_procfs = "mount -t tmpfs none /proc";
-    const auto in_namespace = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"-rm", "bash"});
-        arguments.insert(arguments.begin() + 2,
-                         {"-c", no_procfs + "\ntest ! -e /proc/self && \"$0\" \"$@\"",
-                          FIXTURE_SUITE_PATH});
-        fs::create_directories(homes());
-        return run("unshare", std::move(arguments), {{"TMPDIR", homes().string()}});
-    };
-    if (const auto reason = unavailable("unshare -rm bash -c '" + no_procfs + "'", "true")) {
+    const std::string without_procfs =
+        "unshare -rm bash -c 'mount -t tmpfs none /proc && test ! -e /proc/self && "
+        "exec \"$0\" \"$@\"' ";
+    if (const auto reason = unavailable("", without_procfs + "true")) {
         GTEST_SKIP() << "cannot hide /proc in a mount namespace here: " << *reason;
     }
+    const auto in_namespace = [&](std::vector<std::string> arguments) {
+        return suite_after("", std::move(arguments), without_procfs);
+    };
 
     const Result help = in_namespace({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -111,12 +113,15 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
+// Why the thread limits cannot be set up under a sanitizer.
+constexpr const char* sanitizer_needs =
+    "the sanitizer runtime needs threads (the leak check) and a vast address space of its own";
 
 TEST_F(RunEndings, HelpAndListingsNeedNoThread) {
     // An unprivileged user allowed one process: the suite itself, and no thread besides.
     const std::string one_process = "ulimit -u 1";
     const std::string as_user = "exec setpriv --reuid=64999 --regid=64999 --clear-groups ";
-    if (sanitized) GTEST_SKIP() << "the sanitizer runtime starts threads of its own";
+    if (sanitized) GTEST_SKIP() << sanitizer_needs;
     if (const auto reason =
             unavailable(one_process, as_user + "test -x " + FIXTURE_SUITE_PATH)) {
         GTEST_SKIP() << "cannot run the suite as an unprivileged user with one process: "
@@ -140,7 +145,7 @@ TEST_F(RunEndings, HelpAndListingsNeedNoThread) {
 const std::string no_room_for_threads = "ulimit -s 4000000 && ulimit -v 3000000";
 
 TEST_F(RunEndings, WithoutThreadsCasesRunOnTheMainThread) {
-    if (sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit a limited address space";
+    if (sanitized) GTEST_SKIP() << sanitizer_needs;
     // The tool records its parent, the thread that started it: the suite's main thread has the
     // process's own id.
     const fs::path parents = scratch() / "parents";
@@ -150,7 +155,9 @@ TEST_F(RunEndings, WithoutThreadsCasesRunOnTheMainThread) {
 
     EXPECT_EQ(run.status, 101) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string parent = lines_with(read_file(parents), "")[0];
+    const std::string recorded = read_file(parents);
+    ASSERT_FALSE(recorded.empty());
+    const std::string parent = recorded.substr(0, recorded.find('\n'));
     static const std::regex notice("thread '[^']*' \\(([0-9]+)\\) panicked");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(run.out, match, notice)) << run.out;
@@ -161,7 +168,7 @@ TEST_F(RunEndings, WithoutThreadsCasesRunOnTheMainThread) {
 }
 
 TEST_F(RunEndings, WithoutTheSignalThreadAnInterruptHasItsDefaultEffect) {
-    if (sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit a limited address space";
+    if (sanitized) GTEST_SKIP() << sanitizer_needs;
     fake_tool("kill -INT \"$PPID\"\nsleep 1");
 
     const Result run = suite_after(no_room_for_threads, {"--exact", "golden_setup"});
