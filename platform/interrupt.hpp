@@ -37,8 +37,8 @@ void untrack_directory(const std::filesystem::path& path);
 // thread of their own, which kills every tracked process group, removes every tracked directory,
 // calls `last_words` (for example to reset the terminal colour), and then ends the process by the
 // same signal, so that callers see the interruption. Create it before starting other threads:
-// they inherit the blocked signals. Throws std::system_error, the signals untouched, when the thread
-// cannot start.
+// they inherit the blocked signals. Throws std::system_error, the signals untouched, when the
+// thread cannot start.
 class Handling {
 public:
     explicit Handling(std::function<void()> last_words);
