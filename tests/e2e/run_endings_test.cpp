@@ -46,6 +46,15 @@ protected:
     }
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+// Why the thread limits cannot be set up under a sanitizer.
+constexpr const char* sanitizer_needs =
+    "the sanitizer runtime needs threads (the leak check) and a vast address space of its own";
+
 TEST_F(RunEndings, ClosedStandardOutputIsAnOutputErrorForListingsAndRuns) {
     // The suite starts only once the reader of its standard output has gone.
     const std::string dead_pipe = "exec 3> >(exec true)\nwait $!\nexec >&3 3>&-";
@@ -79,6 +88,7 @@ TEST_F(RunEndings, CommandLineIsReadWithoutProcfs) {
     const std::string without_procfs =
         "unshare -rm bash -c 'mount -t tmpfs none /proc && test ! -e /proc/self && "
         "exec \"$0\" \"$@\"' ";
+    if (sanitized) GTEST_SKIP() << "the sanitizer runtime reads /proc itself";
     if (const auto reason = unavailable("", without_procfs + "true")) {
         GTEST_SKIP() << "cannot hide /proc in a mount namespace here: " << *reason;
     }
@@ -107,15 +117,6 @@ TEST_F(RunEndings, CommandLineIsReadWithoutProcfs) {
         << filtered.out;
     EXPECT_EQ(homes_left(), 0u);
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-// Why the thread limits cannot be set up under a sanitizer.
-constexpr const char* sanitizer_needs =
-    "the sanitizer runtime needs threads (the leak check) and a vast address space of its own";
 
 TEST_F(RunEndings, HelpAndListingsNeedNoThread) {
     // An unprivileged user allowed one process: the suite itself, and no thread besides.
