@@ -231,22 +231,30 @@ std::string settings_text(std::string_view tool_text) {
 namespace {
 
 // Each step of setup_home fails at its own line.
-[[noreturn]] void fail_setup(const platform::OsError& error, Position where = Position::current()) {
+[[noreturn]] void fail_setup(const platform::OsError& error, Position where) {
     runner::fail(std::string(error_result_text) + ": " + error.diagnostic(), where);
+}
+
+template <typename Value>
+Value value_of(std::variant<Value, platform::OsError> result, Position where = Position::current()) {
+    if (const auto* error = std::get_if<platform::OsError>(&result)) fail_setup(*error, where);
+    return std::move(std::get<Value>(result));
+}
+
+void done(const std::optional<platform::OsError>& error, Position where = Position::current()) {
+    if (error) fail_setup(*error, where);
 }
 
 }  // namespace
 
 platform::TempDir setup_home() {
-    auto created = platform::TempDir::create();
-    if (auto* error = std::get_if<platform::OsError>(&created)) fail_setup(*error);
-    platform::TempDir home = std::move(std::get<platform::TempDir>(created));
+    platform::TempDir home = value_of(platform::TempDir::create());
     const std::filesystem::path settings_dir = home.path() / ".zevidi";
-    if (::mkdir(settings_dir.c_str(), 0777) != 0 && errno != EEXIST) fail_setup(platform::OsError(errno));
-    const std::filesystem::path settings = settings_dir / "settings.json";
-    const auto written =
-        platform::write_file(settings, settings_text(forward_slashes(default_tool_path())));
-    if (written) fail_setup(*written);
+    done(::mkdir(settings_dir.c_str(), 0777) == 0 || errno == EEXIST
+             ? std::nullopt
+             : std::optional(platform::OsError(errno)));
+    done(platform::write_file(settings_dir / "settings.json",
+                              settings_text(forward_slashes(default_tool_path()))));
     return home;
 }
 

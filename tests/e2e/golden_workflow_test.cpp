@@ -79,7 +79,9 @@ TEST_F(GoldenWorkflow, UpdateRewritesOnlyWhatIsWrongAndThenThePlainRunPasses) {
         SCOPED_TRACE(name);
         if (expected_lines.contains("updated " + (golden() / name).string())) {
             EXPECT_EQ(file.first, shipped(name));
-            if (before.contains(name)) EXPECT_NE(file.second, before.at(name).second);
+            if (before.contains(name)) {
+                EXPECT_NE(file.second, before.at(name).second);
+            }
         } else {
             EXPECT_EQ(file, before.at(name)) << "a right file stays as it was";
         }
@@ -121,7 +123,7 @@ TEST_F(GoldenWorkflow, RunsWithoutUpdateNeverWriteTheGoldenDirectory) {
 
 TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
     write_file(golden() / "list_empty.stdout", "same\nold line\n");
-    fake_tool_for("list", "printf 'same\\nnew\\tline\\r\\nno end'; printf 'warn \\033[1m\\xff\\n' >&2");
+    fake_tool_for("list", "printf 'same\\nnew\\tline\\r\\nno end'; printf 'warn \\033[1m\\xff\\n' >&2; exit 0");
     const Result result = suite({"--exact", "golden_list_empty"}, {{"GOLDEN_DIFF", "1"}});
     EXPECT_EQ(result.status, 101);
     const std::string output = case_output(result.out, "golden_list_empty");
