@@ -122,7 +122,9 @@ std::string line_diff(std::string_view expected, std::string_view actual) {
             if (end - start <= head + tail + 1) {
                 for (std::size_t k = start; k < end; ++k) append_line(out, ' ', all[k].line);
             } else {
-                for (std::size_t k = start; k < start + head; ++k) append_line(out, ' ', all[k].line);
+                for (std::size_t k = start; k < start + head; ++k) {
+                    append_line(out, ' ', all[k].line);
+                }
                 out += "  ... " + std::to_string(end - start - head - tail) + " equal lines\n";
                 for (std::size_t k = end - tail; k < end; ++k) append_line(out, ' ', all[k].line);
             }

@@ -193,9 +193,9 @@ bool holds_bytes(const std::filesystem::path& path, std::string_view bytes) {
 // What a person needs to judge a mismatch: where the expectation lives, the diff of the two
 // outputs when the output differs, and what the tool said on standard error.
 void print_mismatch(const std::filesystem::path& path, const platform::CapturedOutput& output,
-                    const std::string* expected_stdout) {
+                    std::optional<std::string_view> expected_stdout = std::nullopt) {
     std::string text = "golden file: " + path.string() + "\n";
-    if (expected_stdout != nullptr) {
+    if (expected_stdout) {
         text += "--- expected (the golden file)\n+++ actual (the tool's standard output)\n";
         text += line_diff(*expected_stdout, output.standard_output);
     }
@@ -236,7 +236,8 @@ namespace {
 }
 
 template <typename Value>
-Value value_of(std::variant<Value, platform::OsError> result, Position where = Position::current()) {
+Value value_of(std::variant<Value, platform::OsError> result,
+               Position where = Position::current()) {
     if (const auto* error = std::get_if<platform::OsError>(&result)) fail_setup(*error, where);
     return std::move(std::get<Value>(result));
 }
@@ -386,11 +387,13 @@ void check_exit_code(std::string_view case_name, const platform::CapturedOutput&
     const std::int32_t actual = exit_code_of(output.status);
     const std::filesystem::path path = golden_path(case_name, ".exitcode");
     if (updating(output)) {
-        if (!holds_exit_code(path, actual)) update_golden_file(path, std::to_string(actual) + "\n", where);
+        if (!holds_exit_code(path, actual)) {
+            update_golden_file(path, std::to_string(actual) + "\n", where);
+        }
         return;
     }
     const std::int32_t expected = golden_exit_code(case_name);
-    if (actual != expected && switch_set("GOLDEN_DIFF")) print_mismatch(path, output, nullptr);
+    if (actual != expected && switch_set("GOLDEN_DIFF")) print_mismatch(path, output);
     runner::assert_equal(actual, expected, "exit code mismatch for " + std::string(case_name),
                          where);
 }
@@ -406,7 +409,7 @@ void check_stdout(std::string_view case_name, const platform::CapturedOutput& ou
     }
     const std::string expected = golden_stdout(case_name);
     if (output.standard_output != expected && switch_set("GOLDEN_DIFF")) {
-        print_mismatch(path, output, &expected);
+        print_mismatch(path, output, expected);
     }
     runner::assert_equal_bytes(output.standard_output, expected, std::nullopt, where);
 }

@@ -4,7 +4,7 @@
 #include "tests/golden_vask.hpp"
 
 int main() {
-    // Refused before anything else, listings and help included: no case may run without it.
+    // A time limit that cannot be read is refused before anything else, listings and help too.
     if (const auto refusal = golden::tool_timeout_refusal()) {
         std::fprintf(stderr, "error: %s\n", refusal->c_str());
         return 101;

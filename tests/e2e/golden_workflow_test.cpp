@@ -123,7 +123,8 @@ TEST_F(GoldenWorkflow, RunsWithoutUpdateNeverWriteTheGoldenDirectory) {
 
 TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
     write_file(golden() / "list_empty.stdout", "same\nold line\n");
-    fake_tool_for("list", "printf 'same\\nnew\\tline\\r\\nno end'; printf 'warn \\033[1m\\xff\\n' >&2; exit 0");
+    fake_tool_for("list", "printf 'same\\nnew\\tline\\r\\nno end'; "
+                          "printf 'warn \\033[1m\\xff\\n' >&2; exit 0");
     const Result result = suite({"--exact", "golden_list_empty"}, {{"GOLDEN_DIFF", "1"}});
     EXPECT_EQ(result.status, 101);
     const std::string output = case_output(result.out, "golden_list_empty");
@@ -139,14 +140,17 @@ TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
                               "warn \u241B[1m\uFFFD\n";
     // The specified failure follows unchanged.
     EXPECT_TRUE(output.starts_with(shown + "\nthread 'golden_list_empty' (")) << output;
-    EXPECT_NE(output.find(":\nassertion `left == right` failed\n  left: [115, 97, 109, 101, 10, 110,"),
-              std::string::npos) << output;
+    EXPECT_NE(output.find(":\nassertion `left == right` failed\n"
+                          "  left: [115, 97, 109, 101, 10, 110,"),
+              std::string::npos)
+        << output;
 
     fake_tool_for("stop --all", "echo 'gave up' >&2; exit 4");
     const Result exit_code = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", ""}});
-    EXPECT_TRUE(case_output(exit_code.out, "golden_stop_all")
-                    .starts_with("golden file: " + (golden() / "stop_all.exitcode").string() +
-                                 "\nthe tool's standard error:\ngave up\n\nthread 'golden_stop_all'"))
+    const std::string shown_for_exit_code =
+        "golden file: " + (golden() / "stop_all.exitcode").string() +
+        "\nthe tool's standard error:\ngave up\n\nthread 'golden_stop_all'";
+    EXPECT_TRUE(case_output(exit_code.out, "golden_stop_all").starts_with(shown_for_exit_code))
         << exit_code.out;
 
     const Result plain = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", "0"}});
