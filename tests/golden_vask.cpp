@@ -194,7 +194,7 @@ bool holds_bytes(const std::filesystem::path& path, std::string_view bytes) {
 // outputs when the output differs, and what the tool said on standard error.
 void print_mismatch(const std::filesystem::path& path, const platform::CapturedOutput& output,
                     std::optional<std::string_view> expected_stdout = std::nullopt) {
-    std::string text = "golden file: " + path.string() + "\n";
+    std::string text = "\ngolden file: " + path.string() + "\n";
     if (expected_stdout) {
         text += "--- expected (the golden file)\n+++ actual (the tool's standard output)\n";
         text += line_diff(*expected_stdout, output.standard_output);

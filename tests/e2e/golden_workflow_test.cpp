@@ -128,7 +128,8 @@ TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
     const Result result = suite({"--exact", "golden_list_empty"}, {{"GOLDEN_DIFF", "1"}});
     EXPECT_EQ(result.status, 101);
     const std::string output = case_output(result.out, "golden_list_empty");
-    const std::string shown = "golden file: " + (golden() / "list_empty.stdout").string() + "\n" +
+    const std::string shown = "\ngolden file: " + (golden() / "list_empty.stdout").string() +
+                              "\n"
                               "--- expected (the golden file)\n"
                               "+++ actual (the tool's standard output)\n"
                               " same\n"
@@ -148,7 +149,7 @@ TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
     fake_tool_for("stop --all", "echo 'gave up' >&2; exit 4");
     const Result exit_code = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", ""}});
     const std::string shown_for_exit_code =
-        "golden file: " + (golden() / "stop_all.exitcode").string() +
+        "\ngolden file: " + (golden() / "stop_all.exitcode").string() +
         "\nthe tool's standard error:\ngave up\n\nthread 'golden_stop_all'";
     EXPECT_TRUE(case_output(exit_code.out, "golden_stop_all").starts_with(shown_for_exit_code))
         << exit_code.out;
