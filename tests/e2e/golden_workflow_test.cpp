@@ -1,6 +1,7 @@
 // The golden workflow against the fixture project root: updating golden files, reading a
 // mismatch, stopping a hung tool, and where a home that cannot be made is reported.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -31,9 +32,10 @@ std::string shipped(std::string_view name) {
     return read_file(fs::path(SOURCE_DIR) / "tests/golden/vask" / name);
 }
 
-std::set<std::string> lines_of(const std::string& text) {
-    const auto lines = lines_with(text, "");
-    return {lines.begin(), lines.end()};
+std::vector<std::string> sorted_lines(const std::string& text) {
+    auto lines = lines_with(text, "");
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 // The whole output of the case `name` in a pretty report.
@@ -70,7 +72,8 @@ TEST_F(GoldenWorkflow, UpdateRewritesOnlyWhatIsWrongAndThenThePlainRunPasses) {
         "updated " + (golden() / "setup.exitcode").string(),
         "updated " + (golden() / "stop_all.exitcode").string(),
     };
-    EXPECT_EQ(lines_of(update.err), expected_lines);
+    EXPECT_EQ(sorted_lines(update.err),
+              std::vector<std::string>(expected_lines.begin(), expected_lines.end()));
     EXPECT_EQ(update.out.find("updated "), std::string::npos) << "not in the report";
 
     const Snapshot after = snapshot(golden());
@@ -96,14 +99,21 @@ TEST_F(GoldenWorkflow, UpdateRewritesOnlyWhatIsWrongAndThenThePlainRunPasses) {
 }
 
 TEST_F(GoldenWorkflow, UpdateModeStillFailsMarkerAndFileChecks) {
-    fake_tool_for("setup testid", "exit 3");
-    const Result result = suite({"--exact", "golden_setup"}, {{"GOLDEN_UPDATE", "yes"}});
-    EXPECT_EQ(result.status, 101);
-    EXPECT_EQ(result.err, "updated " + (golden() / "setup.exitcode").string() + "\n");
-    EXPECT_EQ(read_file(golden() / "setup.exitcode"), "3\n");
-    EXPECT_NE(result.out.find("setup stderr should contain 'READY:testid', got: \n"),
-              std::string::npos)
-        << result.out;
+    const std::pair<const char*, const char*> cases[] = {
+        {"exit 3", "setup stderr should contain 'READY:testid', got: \n"},
+        {"echo READY:testid >&2; exit 3",
+         "assertion failed: home.path().join(\".zpa/vaskery/testid/ready\").exists()\n"},
+    };
+    for (const auto& [tool, message] : cases) {
+        SCOPED_TRACE(tool);
+        write_file(golden() / "setup.exitcode", "0\n");
+        fake_tool_for("setup testid", tool);
+        const Result result = suite({"--exact", "golden_setup"}, {{"GOLDEN_UPDATE", "yes"}});
+        EXPECT_EQ(result.status, 101);
+        EXPECT_EQ(result.err, "updated " + (golden() / "setup.exitcode").string() + "\n");
+        EXPECT_EQ(read_file(golden() / "setup.exitcode"), "3\n");
+        EXPECT_NE(result.out.find(message), std::string::npos) << result.out;
+    }
 }
 
 TEST_F(GoldenWorkflow, RunsWithoutUpdateNeverWriteTheGoldenDirectory) {
