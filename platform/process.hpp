@@ -20,6 +20,8 @@ struct Command {
     // How long to keep reading after the program has exited, for output that something it left
     // running still holds open.
     std::chrono::milliseconds lingering_output_grace{1000};
+    // Longer than this, the program is ended with its whole process group.
+    std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
 
     Command& arg(std::string argument) {
         arguments.push_back(std::move(argument));
@@ -43,6 +45,8 @@ struct CapturedOutput {
     std::string standard_error;
     // The program exited but its output stayed open past the grace period: reading stopped there.
     bool output_left_open = false;
+    // The program outlived the command's time limit and was ended.
+    bool timed_out = false;
 };
 
 // Starts `command`, gives it an empty standard input that is closed at once, drains standard

@@ -4,21 +4,30 @@
 #include "tests/golden_vask.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "golden/platform/file.hpp"
 #include "golden/platform/utf8.hpp"
 #include "golden/runner/assertions.hpp"
 #include "golden/runner/capture.hpp"
 #include "golden/runner/failure.hpp"
+#include "tests/golden_diff.hpp"
 
 namespace golden {
 namespace {
 
 // The text of a failed result that was used as if it had succeeded.
 constexpr std::string_view error_result_text = "called `value()` on an error result";
+
+constexpr const char* tool_timeout_variable = "GOLDEN_TOOL_TIMEOUT";
+// A limit beyond any run's life; keeps every limit far from overflowing a clock.
+constexpr std::int64_t max_tool_timeout_seconds = 1'000'000'000;
 
 std::filesystem::path project_root() { return GOLDEN_PROJECT_ROOT; }
 
@@ -103,6 +112,99 @@ std::filesystem::path tool_path() {
     return default_tool_path();
 }
 
+// A switch of the golden workflow: set to any value but "0", the empty value included.
+bool switch_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && std::string_view(value) != "0";
+}
+
+std::optional<std::chrono::milliseconds> tool_time_limit() {
+    const char* value = std::getenv(tool_timeout_variable);
+    return value == nullptr ? std::nullopt : parse_tool_timeout(value);
+}
+
+// "2", "0.5", "1.25": the limit in seconds, as short as it goes.
+std::string seconds_text(std::chrono::milliseconds limit) {
+    std::string text = std::to_string(limit.count() / 1000);
+    if (const auto rest = limit.count() % 1000; rest != 0) {
+        std::string fraction = std::to_string(1000 + rest).substr(1);
+        text += "." + fraction.substr(0, fraction.find_last_not_of('0') + 1);
+    }
+    return text;
+}
+
+std::filesystem::path golden_path(std::string_view case_name, std::string_view suffix) {
+    return golden_dir() / (std::string(case_name) + std::string(suffix));
+}
+
+// Update mode keeps what a stopped tool left: its exit code says nothing about the tool.
+bool updating(const platform::CapturedOutput& output) {
+    return switch_set("GOLDEN_UPDATE") && !output.timed_out;
+}
+
+// Writes `bytes` to a new file beside `path` and renames it over `path`, so that readers see the
+// old content or the new, never a part. The file keeps the mode of the one it replaces.
+std::optional<platform::OsError> replace_file(const std::filesystem::path& path,
+                                              std::string_view bytes) {
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644;
+    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    platform::FileDescriptor file(::mkstemp(temp.data()));
+    if (!file.is_open()) return platform::OsError(errno);
+    struct Removal {
+        const std::string& path;
+        bool done = false;
+        ~Removal() {
+            if (!done) ::unlink(path.c_str());
+        }
+    } removal{temp};
+    if (::fchmod(file.get(), mode) != 0) return platform::OsError(errno);
+    if (auto error = platform::write_all(file, bytes)) return error;
+    if (::close(file.release()) != 0) return platform::OsError(errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return platform::OsError(errno);
+    removal.done = true;
+    return std::nullopt;
+}
+
+// Gives the golden file at `path` the content `bytes`, and says so on the process's standard
+// error, where the user sees it whatever the report and whether or not case output is shown.
+void update_golden_file(const std::filesystem::path& path, std::string_view bytes,
+                        Position where) {
+    if (const auto error = replace_file(path, bytes)) {
+        runner::fail("Failed to write " + path.string() + ": " + error->describe(), where);
+    }
+    (void)platform::write_all(STDERR_FILENO, "updated " + path.string() + "\n");
+}
+
+bool holds_exit_code(const std::filesystem::path& path, std::int32_t code) {
+    const auto content = platform::read_file(path);
+    const auto* text = std::get_if<std::string>(&content);
+    if (text == nullptr || !platform::is_valid_utf8(*text)) return false;
+    const auto parsed = parse_exit_code(*text);
+    return std::holds_alternative<std::int32_t>(parsed) && std::get<std::int32_t>(parsed) == code;
+}
+
+bool holds_bytes(const std::filesystem::path& path, std::string_view bytes) {
+    const auto content = platform::read_file(path);
+    const auto* text = std::get_if<std::string>(&content);
+    return text != nullptr && *text == bytes;
+}
+
+// What a person needs to judge a mismatch: where the expectation lives, the diff of the two
+// outputs when the output differs, and what the tool said on standard error.
+void print_mismatch(const std::filesystem::path& path, const platform::CapturedOutput& output,
+                    std::optional<std::string_view> expected_stdout = std::nullopt) {
+    std::string text = "\ngolden file: " + path.string() + "\n";
+    if (expected_stdout) {
+        text += "--- expected (the golden file)\n+++ actual (the tool's standard output)\n";
+        text += line_diff(*expected_stdout, output.standard_output);
+    }
+    text += "the tool's standard error:\n";
+    text += visible_text(output.standard_error);
+    if (!text.ends_with('\n')) text += '\n';
+    runner::print_out(text);
+}
+
 }  // namespace
 
 std::filesystem::path golden_dir() { return project_root() / "tests/golden/vask"; }
@@ -126,27 +228,42 @@ std::string settings_text(std::string_view tool_text) {
     return text;
 }
 
-platform::TempDir setup_home(Position where) {
-    const auto fail_with = [where](const platform::OsError& error) {
-        runner::fail(std::string(error_result_text) + ": " + error.diagnostic(), where);
-    };
-    auto created = platform::TempDir::create();
-    if (auto* error = std::get_if<platform::OsError>(&created)) fail_with(*error);
-    platform::TempDir home = std::move(std::get<platform::TempDir>(created));
+namespace {
+
+// Each step of setup_home fails at its own line.
+[[noreturn]] void fail_setup(const platform::OsError& error, Position where) {
+    runner::fail(std::string(error_result_text) + ": " + error.diagnostic(), where);
+}
+
+template <typename Value>
+Value value_of(std::variant<Value, platform::OsError> result,
+               Position where = Position::current()) {
+    if (const auto* error = std::get_if<platform::OsError>(&result)) fail_setup(*error, where);
+    return std::move(std::get<Value>(result));
+}
+
+void done(const std::optional<platform::OsError>& error, Position where = Position::current()) {
+    if (error) fail_setup(*error, where);
+}
+
+}  // namespace
+
+platform::TempDir setup_home() {
+    platform::TempDir home = value_of(platform::TempDir::create());
     const std::filesystem::path settings_dir = home.path() / ".zevidi";
-    if (::mkdir(settings_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        fail_with(platform::OsError(errno));
-    }
-    const std::filesystem::path settings = settings_dir / "settings.json";
-    const auto written =
-        platform::write_file(settings, settings_text(forward_slashes(default_tool_path())));
-    if (written) fail_with(*written);
+    done(::mkdir(settings_dir.c_str(), 0777) == 0 || errno == EEXIST
+             ? std::nullopt
+             : std::optional(platform::OsError(errno)));
+    done(platform::write_file(settings_dir / "settings.json",
+                              settings_text(forward_slashes(default_tool_path()))));
     return home;
 }
 
 platform::Command tool_command(const std::filesystem::path& home) {
     const std::filesystem::path tool = tool_path();
-    return platform::Command{tool.string(), {}, environment_overrides(home, tool)};
+    platform::Command command{tool.string(), {}, environment_overrides(home, tool)};
+    command.time_limit = tool_time_limit();
+    return command;
 }
 
 std::string shell_word(std::string_view text) {
@@ -169,7 +286,9 @@ platform::Command pipeline_command(std::string_view prefix, std::string_view suf
     std::string script(prefix);
     script += shell_word(forward_slashes(tool));
     script += suffix;
-    return platform::Command{"bash", {"-c", std::move(script)}, environment_overrides(home, tool)};
+    platform::Command command{"bash", {"-c", std::move(script)}, environment_overrides(home, tool)};
+    command.time_limit = tool_time_limit();
+    return command;
 }
 
 std::int32_t exit_code_of(const platform::ExitStatus& status) {
@@ -195,8 +314,42 @@ std::variant<std::int32_t, ExitCodeError> parse_exit_code(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(whole) || (point != std::string_view::npos && !digits(fraction))) {
+        return std::nullopt;
+    }
+    std::int64_t seconds = 0;
+    for (const char c : whole) {
+        seconds = seconds * 10 + (c - '0');
+        if (seconds > max_tool_timeout_seconds) return std::nullopt;
+    }
+    std::int64_t milliseconds = seconds * 1000;
+    const std::string_view thousandths = fraction.substr(0, 3);
+    for (std::size_t i = 0; i < thousandths.size(); ++i) {
+        milliseconds += (thousandths[i] - '0') * std::array{100, 10, 1}[i];
+    }
+    // Finer parts round up, so that a positive text never gives no time at all.
+    if (fraction.find_first_not_of('0', 3) != std::string_view::npos) ++milliseconds;
+    if (milliseconds == 0) return std::nullopt;
+    return std::chrono::milliseconds(milliseconds);
+}
+
+std::optional<std::string> tool_timeout_refusal() {
+    const char* value = std::getenv(tool_timeout_variable);
+    if (value == nullptr || parse_tool_timeout(value)) return std::nullopt;
+    return std::string(tool_timeout_variable) + " must be a positive number of seconds (was `" +
+           platform::decode_utf8_lossy(value) + "`)";
+}
+
 std::int32_t golden_exit_code(std::string_view case_name) {
-    const std::filesystem::path path = golden_dir() / (std::string(case_name) + ".exitcode");
+    const std::filesystem::path path = golden_path(case_name, ".exitcode");
     const std::string text = read_golden_file(path);
     if (!platform::is_valid_utf8(text)) {
         runner::fail(read_error(path, "stream did not contain valid UTF-8"));
@@ -209,7 +362,7 @@ std::int32_t golden_exit_code(std::string_view case_name) {
 }
 
 std::string golden_stdout(std::string_view case_name) {
-    return read_golden_file(golden_dir() / (std::string(case_name) + ".stdout"));
+    return read_golden_file(golden_path(case_name, ".stdout"));
 }
 
 platform::CapturedOutput check_started(RunOutcome outcome, std::string_view start_message,
@@ -222,20 +375,43 @@ platform::CapturedOutput check_started(RunOutcome outcome, std::string_view star
         runner::print_err("note: the tool exited but something it started kept its output open; "
                           "reading stopped after the grace period\n");
     }
+    if (const auto limit = tool_time_limit(); output.timed_out && limit) {
+        runner::print_err("note: the tool ran longer than " + seconds_text(*limit) +
+                          " s and was stopped\n");
+    }
     return std::move(output);
 }
 
 void check_exit_code(std::string_view case_name, const platform::CapturedOutput& output,
                      Position where) {
     const std::int32_t actual = exit_code_of(output.status);
-    runner::assert_equal(actual, golden_exit_code(case_name),
-                         "exit code mismatch for " + std::string(case_name), where);
+    const std::filesystem::path path = golden_path(case_name, ".exitcode");
+    if (updating(output)) {
+        if (!holds_exit_code(path, actual)) {
+            update_golden_file(path, std::to_string(actual) + "\n", where);
+        }
+        return;
+    }
+    const std::int32_t expected = golden_exit_code(case_name);
+    if (actual != expected && switch_set("GOLDEN_DIFF")) print_mismatch(path, output);
+    runner::assert_equal(actual, expected, "exit code mismatch for " + std::string(case_name),
+                         where);
 }
 
 void check_stdout(std::string_view case_name, const platform::CapturedOutput& output,
                   Position where) {
-    runner::assert_equal_bytes(output.standard_output, golden_stdout(case_name), std::nullopt,
-                               where);
+    const std::filesystem::path path = golden_path(case_name, ".stdout");
+    if (updating(output)) {
+        if (!holds_bytes(path, output.standard_output)) {
+            update_golden_file(path, output.standard_output, where);
+        }
+        return;
+    }
+    const std::string expected = golden_stdout(case_name);
+    if (output.standard_output != expected && switch_set("GOLDEN_DIFF")) {
+        print_mismatch(path, output, expected);
+    }
+    runner::assert_equal_bytes(output.standard_output, expected, std::nullopt, where);
 }
 
 void check_marker(std::string_view decoded_stderr, std::string_view marker,
@@ -251,11 +427,50 @@ void check_exists(const std::filesystem::path& path, std::string_view condition_
     runner::assert_that(::stat(path.c_str(), &info) == 0, condition_text, where);
 }
 
-// The nine cases, in the order of their definitions below: list_empty, unknown_cmd,
-// stop_nonexistent, cleanup_session_empty, session_resume_empty, setup, deliver,
-// deliver_no_target, stop_all.
+// Each case definition fills the next slot with its registry entry; the registry below collects
+// the slots. A case is written as GOLDEN_CASE(golden_<name>) { ... } at the start of a line.
+template <std::size_t slot>
+struct CaseSlot;
 
-void golden_list_empty() {
+namespace {
+
+constexpr std::size_t first_slot = __COUNTER__ + 1;
+
+constexpr std::string_view case_source = __FILE__;
+// What stands before a case's name on the line of its definition.
+constexpr std::string_view case_opening = "GOLDEN_CASE(";
+
+// The entry of the case `name` defined at `where`: its span is that of the name in the definition.
+constexpr runner::RegistryEntry case_entry(std::string_view name, runner::CaseFunction function,
+                                           Position where) {
+    const std::uint64_t column = where.column + case_opening.size();
+    return runner::RegistryEntry{
+        .name = name,
+        .ignored = false,
+        .ignore_message = std::nullopt,
+        .source_file = case_source,
+        .start_line = where.line,
+        .start_column = column,
+        .end_line = where.line,
+        .end_column = column + name.size(),
+        .failure_expectation = {},
+        .kind = runner::EntryKind::integration_test,
+        .function = function,
+    };
+}
+
+}  // namespace
+
+#define GOLDEN_CASE(name)                                                                  \
+    void name();                                                                           \
+    template <>                                                                            \
+    struct CaseSlot<__COUNTER__ - first_slot> {                                            \
+        static constexpr runner::RegistryEntry entry =                                     \
+            case_entry(#name, name, Position::current());                                  \
+    };                                                                                     \
+    void name()
+
+GOLDEN_CASE(golden_list_empty) {
     const auto home = setup_home();
     const auto output = check_started(run_to_completion(tool_command(home.path()).arg("list")),
                                       "failed to run vask.sh list");
@@ -266,7 +481,7 @@ void golden_list_empty() {
                  "list_empty stderr should contain the LIST-05 hint, got: ");
 }
 
-void golden_unknown_cmd() {
+GOLDEN_CASE(golden_unknown_cmd) {
     const auto home = setup_home();
     const auto output = check_started(run_to_completion(tool_command(home.path()).arg("foobar")),
                                       "failed to run vask.sh foobar");
@@ -276,7 +491,7 @@ void golden_unknown_cmd() {
     check_marker(stderr_text, "Usage:", "unknown_cmd stderr should contain 'Usage:', got: ");
 }
 
-void golden_stop_nonexistent() {
+GOLDEN_CASE(golden_stop_nonexistent) {
     const auto home = setup_home();
     const auto output =
         check_started(run_to_completion(tool_command(home.path()).arg("stop").arg("nosuchid")),
@@ -287,7 +502,7 @@ void golden_stop_nonexistent() {
                  "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: ");
 }
 
-void golden_cleanup_session_empty() {
+GOLDEN_CASE(golden_cleanup_session_empty) {
     const auto home = setup_home();
     const auto output =
         check_started(run_to_completion(tool_command(home.path()).arg("cleanup-session")),
@@ -295,7 +510,7 @@ void golden_cleanup_session_empty() {
     check_exit_code("cleanup_session_empty", output);
 }
 
-void golden_session_resume_empty() {
+GOLDEN_CASE(golden_session_resume_empty) {
     const auto home = setup_home();
     const auto output =
         check_started(run_to_completion(tool_command(home.path()).arg("session-resume")),
@@ -303,7 +518,7 @@ void golden_session_resume_empty() {
     check_exit_code("session_resume_empty", output);
 }
 
-void golden_setup() {
+GOLDEN_CASE(golden_setup) {
     const auto home = setup_home();
     const auto output =
         check_started(run_to_completion(tool_command(home.path()).arg("setup").arg("testid")),
@@ -315,7 +530,7 @@ void golden_setup() {
                  "home.path().join(\".zpa/vaskery/testid/ready\").exists()");
 }
 
-void golden_deliver() {
+GOLDEN_CASE(golden_deliver) {
     const auto home = setup_home();
     check_started(run_to_completion(tool_command(home.path()).arg("setup").arg("recvr")),
                   "setup recvr failed");
@@ -330,7 +545,7 @@ void golden_deliver() {
     (void)run_to_completion(tool_command(home.path()).arg("stop").arg("recvr"));
 }
 
-void golden_deliver_no_target() {
+GOLDEN_CASE(golden_deliver_no_target) {
     const auto home = setup_home();
     const auto output = check_started(
         run_to_completion(pipeline_command("echo 'msg' | ", " deliver nosuchid fromid",
@@ -342,7 +557,7 @@ void golden_deliver_no_target() {
                  "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: ");
 }
 
-void golden_stop_all() {
+GOLDEN_CASE(golden_stop_all) {
     const auto home = setup_home();
     const auto output =
         check_started(run_to_completion(tool_command(home.path()).arg("stop").arg("--all")),
@@ -352,39 +567,21 @@ void golden_stop_all() {
 
 namespace {
 
-constexpr std::string_view case_source = __FILE__;
-
-// An entry for the case whose name starts at `line`:`column` of its definition above.
-constexpr runner::RegistryEntry entry(std::string_view name, std::uint64_t line,
-                                      std::uint64_t column, runner::CaseFunction function) {
-    return runner::RegistryEntry{
-        .name = name,
-        .ignored = false,
-        .ignore_message = std::nullopt,
-        .source_file = case_source,
-        .start_line = line,
-        .start_column = column,
-        .end_line = line,
-        .end_column = column + name.size(),
-        .failure_expectation = {},
-        .kind = runner::EntryKind::integration_test,
-        .function = function,
-    };
+template <std::size_t... slot>
+constexpr auto sorted_entries(std::index_sequence<slot...>) {
+    std::array<runner::RegistryEntry, sizeof...(slot)> entries{CaseSlot<slot>::entry...};
+    std::ranges::sort(entries, {}, &runner::RegistryEntry::name);
+    return entries;
 }
+
+constexpr auto entries = sorted_entries(std::make_index_sequence<__COUNTER__ - first_slot>());
+static_assert(std::ranges::adjacent_find(entries, {}, &runner::RegistryEntry::name) ==
+                  entries.end(),
+              "two cases share a name");
 
 }  // namespace
 
-// In ascending byte order of name; the positions are checked against this file by a unit test.
-const runner::RegistryEntry registry[9] = {
-    entry("golden_cleanup_session_empty", 290, 6, golden_cleanup_session_empty),
-    entry("golden_deliver", 318, 6, golden_deliver),
-    entry("golden_deliver_no_target", 333, 6, golden_deliver_no_target),
-    entry("golden_list_empty", 258, 6, golden_list_empty),
-    entry("golden_session_resume_empty", 298, 6, golden_session_resume_empty),
-    entry("golden_setup", 306, 6, golden_setup),
-    entry("golden_stop_all", 345, 6, golden_stop_all),
-    entry("golden_stop_nonexistent", 279, 6, golden_stop_nonexistent),
-    entry("golden_unknown_cmd", 269, 6, golden_unknown_cmd),
-};
+// In ascending byte order of name.
+const runner::Registry registry = entries;
 
 }  // namespace golden

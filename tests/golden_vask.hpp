@@ -1,8 +1,10 @@
 #pragma once
 // The golden suite's registry and the shared operations its cases are built from.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,7 +23,7 @@ std::filesystem::path golden_dir();
 std::filesystem::path default_tool_path();
 std::string forward_slashes(const std::filesystem::path& path);
 std::string settings_text(std::string_view tool_text);
-platform::TempDir setup_home(Position where = Position::current());
+platform::TempDir setup_home();
 
 // Invocation of the tool under test.
 platform::Command tool_command(const std::filesystem::path& home);
@@ -31,6 +33,11 @@ std::string shell_word(std::string_view text);
 using RunOutcome = std::variant<platform::CapturedOutput, platform::OsError>;
 using platform::run_to_completion;
 std::int32_t exit_code_of(const platform::ExitStatus& status);
+// GOLDEN_TOOL_TIMEOUT: seconds as a positive decimal number, whole or with a fraction.
+std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text);
+// The error line's text for a GOLDEN_TOOL_TIMEOUT that cannot be read; empty when it is unset or
+// good.
+std::optional<std::string> tool_timeout_refusal();
 
 // Golden files.
 enum class ExitCodeError { empty, invalid_digit, above_range, below_range };
@@ -51,6 +58,7 @@ void check_marker(std::string_view decoded_stderr, std::string_view marker,
 void check_exists(const std::filesystem::path& path, std::string_view condition_text,
                   Position where = Position::current());
 
-extern const runner::RegistryEntry registry[9];
+// Every case defined in the suite's source, in ascending byte order of name.
+extern const runner::Registry registry;
 
 }  // namespace golden

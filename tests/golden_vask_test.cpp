@@ -122,6 +122,30 @@ TEST(ExitCode, IsMinusOneWithoutAnExitCode) {
     EXPECT_EQ(exit_code_of(platform::ExitStatus{9}), -1);  // ended by SIGKILL
 }
 
+TEST(ToolTimeout, ReadsPositiveSecondsAsMilliseconds) {
+    using std::chrono::milliseconds;
+    const std::pair<std::string_view, std::optional<milliseconds>> cases[] = {
+        {"2", milliseconds(2000)},
+        {"0.5", milliseconds(500)},
+        {"007.250", milliseconds(7250)},
+        {"0.0001", milliseconds(1)},  // finer than a millisecond rounds up
+        {"1.0009", milliseconds(1001)},
+        {"1000000000", milliseconds(1'000'000'000'000)},
+        {"1000000001", std::nullopt},
+        {"0", std::nullopt},
+        {"0.000", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"1.", std::nullopt},
+        {".5", std::nullopt},
+        {"1e3", std::nullopt},
+        {" 1", std::nullopt},
+        {"1s", std::nullopt},
+    };
+    for (const auto& [text, limit] : cases) EXPECT_EQ(parse_tool_timeout(text), limit) << text;
+}
+
 // The registry's name spans must follow the definitions in the case source.
 TEST(Registry, RecordsTheSpanOfEachCaseNameInItsDefinition) {
     std::ifstream file(std::filesystem::path(GOLDEN_SOURCE_DIR) / "tests" / "golden_vask.cpp");
@@ -129,6 +153,7 @@ TEST(Registry, RecordsTheSpanOfEachCaseNameInItsDefinition) {
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     ASSERT_FALSE(lines.empty());
 
+    ASSERT_EQ(registry.size(), 9u);
     std::string_view previous;
     for (const runner::RegistryEntry& entry : registry) {
         EXPECT_LT(previous, entry.name);
@@ -139,10 +164,10 @@ TEST(Registry, RecordsTheSpanOfEachCaseNameInItsDefinition) {
         ASSERT_GE(entry.start_line, 1u);
         ASSERT_LE(entry.start_line, lines.size());
         const std::string& line = lines[entry.start_line - 1];
-        EXPECT_EQ(line.substr(0, entry.start_column - 1), "void ") << entry.name;
+        EXPECT_EQ(line.substr(0, entry.start_column - 1), "GOLDEN_CASE(") << entry.name;
         EXPECT_EQ(line.substr(entry.start_column - 1, entry.end_column - entry.start_column),
                   entry.name);
-        EXPECT_EQ(line.substr(entry.end_column - 1, 2), "()") << entry.name;
+        EXPECT_EQ(line.substr(entry.end_column - 1, 3), ") {") << entry.name;
         EXPECT_EQ(entry.end_line, entry.start_line);
     }
 }

@@ -101,14 +101,14 @@ TEST_F(MachineReport, AJsonListingNamesEachCaseAndItsSourceSpan) {
     std::string expected = "{ \"type\": \"suite\", \"event\": \"discovery\" }\n";
     ASSERT_EQ(expected.size(), 42u);
     for (std::string_view name : all_cases) {
-        const std::string definition = "void " + std::string(name) + "() {";
+        const std::string definition = "GOLDEN_CASE(" + std::string(name) + ") {";
         const auto at = std::find(source.begin(), source.end(), definition);
         ASSERT_NE(at, source.end()) << definition;
         const std::string line = std::to_string(at - source.begin() + 1);
         expected += "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"" + std::string(name) +
                     "\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": "
-                    "\"tests/golden_vask.cpp\", \"start_line\": " + line + ", \"start_col\": 6, "
-                    "\"end_line\": " + line + ", \"end_col\": " + std::to_string(6 + name.size()) +
+                    "\"tests/golden_vask.cpp\", \"start_line\": " + line + ", \"start_col\": 13, "
+                    "\"end_line\": " + line + ", \"end_col\": " + std::to_string(13 + name.size()) +
                     " }\n";
     }
     expected += "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 9, \"benchmarks\": 0, "
