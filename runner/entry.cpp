@@ -1,6 +1,10 @@
 #include "runner/entry.hpp"
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/file.hpp"
@@ -10,6 +14,27 @@
 #include "runner/execution/invocation.hpp"
 
 namespace runner {
+namespace {
+
+// Lets a test engine tell a crash from a finished run: the file exists while the runner works and
+// goes only when the runner ends normally, whatever the verdict.
+class PrematureExitFile {
+public:
+    explicit PrematureExitFile(std::optional<std::string> path) : path_(std::move(path)) {
+        if (path_) (void)platform::write_file(*path_, "");
+    }
+    ~PrematureExitFile() {
+        std::error_code ignored;
+        if (path_) std::filesystem::remove(*path_, ignored);
+    }
+    PrematureExitFile(const PrematureExitFile&) = delete;
+    PrematureExitFile& operator=(const PrematureExitFile&) = delete;
+
+private:
+    std::optional<std::string> path_;
+};
+
+}  // namespace
 
 void run_tests(Registry registry) {
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
@@ -20,8 +45,13 @@ void run_tests(Registry registry) {
     const std::vector<std::string> arguments = platform::process_arguments();
     FdSink out(STDOUT_FILENO);
     FdSink err(STDERR_FILENO);
-    const int status = run_tests(registry, arguments, ProcessEnvironment(),
-                                 Streams{out, err, terminal});
+    const ProcessEnvironment environment;
+    int status = 0;
+    {
+        const PrematureExitFile premature_exit(
+            non_empty_variable(variable::premature_exit_file, environment));
+        status = run_tests(registry, arguments, environment, Streams{out, err, terminal});
+    }
     if (status != 0) std::exit(status);
 }
 
