@@ -29,10 +29,13 @@ std::string random_name() {
 
 }  // namespace
 
+// A test engine's private area comes first: the engine points TMPDIR at a shared place.
 std::filesystem::path system_temp_dir() {
-    const char* value = std::getenv("TMPDIR");
-    if (value != nullptr && *value != '\0') {
-        return value;
+    for (const char* name : {"TEST_TMPDIR", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
     }
     return "/tmp";
 }

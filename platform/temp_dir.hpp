@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// TMPDIR when set and not empty, otherwise /tmp.
+// TEST_TMPDIR, else TMPDIR, when set and not empty; otherwise /tmp.
 std::filesystem::path system_temp_dir();
 
 class TempDir {

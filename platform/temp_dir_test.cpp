@@ -79,19 +79,30 @@ TEST(TempDir, ReportsWhyItCannotCreate) {
 }
 
 TEST(TempDir, DefaultParentIsTheSystemTemporaryDirectory) {
-    {
-        ScopedEnv unset("TMPDIR", nullptr);
-        EXPECT_EQ(system_temp_dir(), "/tmp");
-    }
-    {
-        ScopedEnv empty("TMPDIR", "");
-        EXPECT_EQ(system_temp_dir(), "/tmp");
-    }
+    const TempDir engine_area = make_temp_dir();
     const TempDir custom = make_temp_dir();
-    ScopedEnv set("TMPDIR", custom.path().c_str());
-    EXPECT_EQ(system_temp_dir(), custom.path());
-    const TempDir inside = make_temp_dir();
-    EXPECT_EQ(inside.path().parent_path(), custom.path());
+    const char* const engine = engine_area.path().c_str();
+    const char* const tmpdir = custom.path().c_str();
+    const struct {
+        const char* test_tmpdir;
+        const char* tmpdir;
+        fs::path expected;
+    } cases[] = {
+        {nullptr, nullptr, "/tmp"},
+        {"", "", "/tmp"},
+        {nullptr, tmpdir, custom.path()},
+        {"", tmpdir, custom.path()},
+        {engine, tmpdir, engine_area.path()},
+        {engine, nullptr, engine_area.path()},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv test_tmpdir("TEST_TMPDIR", c.test_tmpdir);
+        ScopedEnv set_tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(system_temp_dir(), c.expected) << (c.test_tmpdir ? c.test_tmpdir : "(unset)");
+        if (c.expected != "/tmp") {
+            EXPECT_EQ(make_temp_dir().path().parent_path(), c.expected);
+        }
+    }
 }
 
 TEST(TempDir, RemovesNestedContentsWithoutFollowingLinks) {

@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -13,6 +15,27 @@
 #include "runner/execution/invocation.hpp"
 
 namespace runner {
+namespace {
+
+// Lets a test engine tell a crash from a finished run: the file exists while the runner works and
+// goes only when the runner ends normally, whatever the verdict.
+class PrematureExitFile {
+public:
+    explicit PrematureExitFile(std::optional<std::string> path) : path_(std::move(path)) {
+        if (path_) (void)platform::write_file(*path_, "");
+    }
+    ~PrematureExitFile() {
+        std::error_code ignored;
+        if (path_) std::filesystem::remove(*path_, ignored);
+    }
+    PrematureExitFile(const PrematureExitFile&) = delete;
+    PrematureExitFile& operator=(const PrematureExitFile&) = delete;
+
+private:
+    std::optional<std::string> path_;
+};
+
+}  // namespace
 
 void run_tests(Registry registry) {
     // A closed standard output is an output error to report, not a reason to die; the tools get
@@ -36,8 +59,13 @@ void run_tests(Registry registry) {
     }
     FdSink out(STDOUT_FILENO);
     FdSink err(STDERR_FILENO);
-    const int status = run_tests(registry, *arguments, ProcessEnvironment(),
-                                 Streams{out, err, terminal});
+    const ProcessEnvironment environment;
+    int status = 0;
+    {
+        const PrematureExitFile premature_exit(
+            non_empty_variable(variable::premature_exit_file, environment));
+        status = run_tests(registry, *arguments, environment, Streams{out, err, terminal});
+    }
     if (status != 0) std::exit(status);
 }
 

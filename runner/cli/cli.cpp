@@ -242,6 +242,12 @@ Refusal read_selection(const Inputs& in, RunConfiguration& config) {
     config.run_benchmarks = line.has(OptionId::bench);
     config.run_cases = !config.run_benchmarks || line.has(OptionId::test);
     config.filters = line.free_arguments;
+    if (config.filters.empty()) {
+        // A test engine passes its filter here, as one free argument.
+        if (auto only = non_empty_variable(variable::test_only, in.environment)) {
+            config.filters.push_back(std::move(*only));
+        }
+    }
     const bool include_ignored = line.has(OptionId::include_ignored);
     const bool only_ignored = line.has(OptionId::ignored);
     if (include_ignored && only_ignored) {
@@ -255,6 +261,7 @@ Refusal read_selection(const Inputs& in, RunConfiguration& config) {
 Refusal read_output_switches(const Inputs& in, RunConfiguration& config) {
     const ScannedLine& line = in.line;
     config.log_path = line.value(OptionId::logfile);
+    config.xml_output_path = non_empty_variable(variable::xml_output_file, in.environment);
     config.no_capture = line.has(OptionId::no_capture) || line.has(OptionId::nocapture) ||
                         switch_variable_set(variable::no_capture, in.environment);
     config.show_output = line.has(OptionId::show_output);

@@ -54,6 +54,7 @@ void expect_same(const RunConfiguration& actual, const RunConfiguration& expecte
     EXPECT_EQ(actual.run_cases, expected.run_cases);
     EXPECT_EQ(actual.run_benchmarks, expected.run_benchmarks);
     EXPECT_EQ(actual.log_path, expected.log_path);
+    EXPECT_EQ(actual.xml_output_path, expected.xml_output_path);
     EXPECT_EQ(actual.no_capture, expected.no_capture);
     EXPECT_EQ(actual.colour, expected.colour);
     EXPECT_EQ(actual.format, expected.format);
@@ -333,6 +334,18 @@ TEST(CliEnvironment, SuppliesDefaults) {
          [](RunConfiguration& c) { c.backtrace = true; }},
         {"shard variables", {}, {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "2"}},
          [](RunConfiguration& c) { c.shard = Shard{2, 3}; }},
+        {"engine filter stands for a free argument", {"--exact"},
+         {{"TESTBRIDGE_TEST_ONLY", "golden_setup"}},
+         [](RunConfiguration& c) {
+             c.exact = true;
+             c.filters = {"golden_setup"};
+         }},
+        {"free arguments win over the engine filter", {"a", "b"}, {{"TESTBRIDGE_TEST_ONLY", "c"}},
+         [](RunConfiguration& c) { c.filters = {"a", "b"}; }},
+        {"empty engine filter", {}, {{"TESTBRIDGE_TEST_ONLY", ""}}, [](RunConfiguration&) {}},
+        {"XML report file", {}, {{"XML_OUTPUT_FILE", "/out/test.xml"}},
+         [](RunConfiguration& c) { c.xml_output_path = "/out/test.xml"; }},
+        {"empty XML report file", {}, {{"XML_OUTPUT_FILE", ""}}, [](RunConfiguration&) {}},
         {"shuffle variable needs the switch", {}, {{"GOLDEN_TEST_SHUFFLE", "1"}},
          [](RunConfiguration&) {}},
         {"shuffle variable with the switch", {"-Zunstable-options"},

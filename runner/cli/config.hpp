@@ -53,6 +53,7 @@ struct RunConfiguration {
     bool run_cases = true;
     bool run_benchmarks = false;
     std::optional<std::string> log_path;
+    std::optional<std::string> xml_output_path;  // the XML report also goes there
     bool no_capture = false;
     ColourChoice colour = ColourChoice::automatic;
     OutputFormat format = OutputFormat::pretty;

@@ -23,4 +23,11 @@ bool switch_variable_set(std::string_view name, const Environment& environment) 
     return value && *value != "0";
 }
 
+std::optional<std::string> non_empty_variable(std::string_view name,
+                                              const Environment& environment) {
+    std::optional<std::string> value = environment.get(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
+
 }  // namespace runner

@@ -23,6 +23,9 @@ inline constexpr std::string_view no_colour = "NO_COLOR";
 inline constexpr std::string_view total_shards = "TEST_TOTAL_SHARDS";
 inline constexpr std::string_view shard_index = "TEST_SHARD_INDEX";
 inline constexpr std::string_view shard_status_file = "TEST_SHARD_STATUS_FILE";
+inline constexpr std::string_view xml_output_file = "XML_OUTPUT_FILE";
+inline constexpr std::string_view premature_exit_file = "TEST_PREMATURE_EXIT_FILE";
+inline constexpr std::string_view test_only = "TESTBRIDGE_TEST_ONLY";
 }  // namespace variable
 
 class Environment {
@@ -52,5 +55,9 @@ private:
 
 // Any value but exactly "0", the empty text included, turns a switch variable on.
 bool switch_variable_set(std::string_view name, const Environment& environment);
+
+// The value of a variable that names something, such as a path; an empty one names nothing.
+std::optional<std::string> non_empty_variable(std::string_view name,
+                                              const Environment& environment);
 
 }  // namespace runner

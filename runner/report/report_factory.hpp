@@ -1,6 +1,6 @@
 #pragma once
 // The report a run or a listing writes to: the one the configuration's format picks, fed together
-// with the log file when the configuration names one.
+// with the log file when the configuration names one, and for a run with the XML report file.
 
 #include <memory>
 
@@ -11,7 +11,7 @@
 namespace runner {
 
 // `parallel` and `colour` shape the console formats. Creates the log file, emptying an existing
-// one; raises OutputError when it cannot.
+// one; raises OutputError when it cannot. The XML report file is written when the run finishes.
 std::unique_ptr<Report> make_run_report(const RunConfiguration& config, Sink& out, bool parallel,
                                         bool colour);
 

@@ -122,6 +122,50 @@ TEST_F(ReportFactoryLogTest, ListingLogsAnEntryAfterTheFormatListsIt) {
     EXPECT_EQ(read_file(path_), "");
 }
 
+void start_one_failing_case(Report& report) {
+    report.run_start(1, std::nullopt);
+    report.case_start(sample_entry("alpha"));
+    report.case_result(result_for("alpha", ResultKind::failed, "boom\n", 300ms), RunState{});
+}
+
+void finish_one_failed_case(Report& report) {
+    RunState finished;
+    finished.failed = 1;
+    report.run_finish(finished);
+}
+
+TEST_F(ReportFactoryLogTest, XmlOutputFileGetsTheXmlReportWholeWhileTheConsoleKeepsItsFormat) {
+    std::ofstream(path_) << "left over\n";
+    RunConfiguration config = configured(OutputFormat::pretty);
+    config.xml_output_path = path_.string();
+    RecordingSink console;
+    const auto report = make_run_report(config, console, false, false);
+    start_one_failing_case(*report);
+    EXPECT_EQ(read_file(path_), "left over\n");  // a run that dies leaves no partial document
+    finish_one_failed_case(*report);
+
+    RecordingSink pretty, xml;
+    for (auto [format, sink] : {std::pair{OutputFormat::pretty, &pretty},
+                                std::pair{OutputFormat::junit, &xml}}) {
+        const auto alone = make_run_report(configured(format), *sink, false, false);
+        start_one_failing_case(*alone);
+        finish_one_failed_case(*alone);
+    }
+    EXPECT_EQ(console.text(), pretty.text());
+    EXPECT_NE(xml.text().find("<failure"), std::string::npos);
+    EXPECT_EQ(read_file(path_), xml.text());
+}
+
+TEST(ReportFactory, XmlOutputFileThatCannotBeWrittenRaisesWhenTheRunFinishes) {
+    RunConfiguration config;
+    config.xml_output_path = "/nonexistent-directory/test.xml";
+    RecordingSink sink;
+    const auto report = make_run_report(config, sink, false, false);
+    report->run_start(1, std::nullopt);
+    EXPECT_THROW(report->run_finish(RunState{}), OutputError);
+    EXPECT_NE(sink.text().find("test result:"), std::string::npos);
+}
+
 TEST(ReportFactory, LogFileThatCannotBeCreatedRaisesBeforeAnythingIsWritten) {
     RunConfiguration config;
     config.log_path = "/nonexistent-directory/run.log";
