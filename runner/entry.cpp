@@ -12,6 +12,8 @@
 namespace runner {
 
 void run_tests(Registry registry) {
+    // Processes that leave a tool's group still end with the run.
+    platform::interrupt::adopt_orphans();
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
     const bool terminal = platform::is_terminal(STDOUT_FILENO);
     const platform::interrupt::Handling interrupts([terminal] {
@@ -22,6 +24,8 @@ void run_tests(Registry registry) {
     FdSink err(STDERR_FILENO);
     const int status = run_tests(registry, arguments, ProcessEnvironment(),
                                  Streams{out, err, terminal});
+    // Whatever way the run ended (cases abandoned included), nothing of it outlives the process.
+    platform::interrupt::undo_all();
     if (status != 0) std::exit(status);
 }
 
