@@ -1,5 +1,6 @@
 #include "platform/interrupt.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +32,8 @@ struct Record {
     std::multiset<pid_t> groups;
     std::multiset<std::filesystem::path> directories;
     std::function<void()> last_words;
+    // Set once everything has been undone and the mutex is held for good.
+    std::atomic<bool> undone{false};
 };
 
 // Never destroyed: the signal thread may still use it while the process exits.
@@ -102,6 +105,7 @@ void end_adopted() {
 
 // Called with the record locked for good.
 void undo(Record& state) {
+    state.undone = true;
     for (const pid_t group : state.groups) ::killpg(group, SIGKILL);
     end_adopted();
     for (const auto& path : state.directories) {
@@ -185,7 +189,8 @@ Handling::Handling(std::function<void()> last_words) {
 }
 
 Handling::~Handling() {
-    {
+    // After undo_all the record stays locked, and no signal thread will speak any more.
+    if (!record().undone) {
         const std::lock_guard lock(record().mutex);
         record().last_words = nullptr;
     }
