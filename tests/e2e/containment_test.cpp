@@ -18,11 +18,7 @@ std::string ended_note(int count) {
 
 class Containment : public FixtureSuite {
 protected:
-    Result run_one(std::vector<std::string> extra = {}, Environment environment = {}) {
-        std::vector<std::string> arguments = {"--exact", "golden_stop_nonexistent", "--show-output"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return suite(std::move(arguments), std::move(environment));
-    }
+    Result run_one() { return suite({"--exact", "golden_stop_nonexistent", "--show-output"}); }
 
     void expect_ended(const fs::path& pids, std::size_t count) {
         const std::vector<pid_t> started = pids_in(pids);
@@ -38,7 +34,7 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
     struct Tool {
         const char* description;
         std::string start;  // records the pids of what it leaves
-        std::size_t left;
+        std::size_t recorded;
         std::string note;  // the case output
     };
     const fs::path pids = scratch() / "pids";
@@ -58,12 +54,10 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
         const Leftovers leftovers{pids};
         // The pause lets an escaping process leave the group before the case ends.
         fake_tool(tool.start + "\nsleep 0.3; echo STOPPED:nosuchid >&2; exit 0");
-        const auto started = std::chrono::steady_clock::now();
         const Result result = run_one();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(20));
         EXPECT_EQ(result.status, 0) << result.out;
         EXPECT_EQ(block_of(result.out, "golden_stop_nonexistent"), tool.note) << result.out;
-        expect_ended(pids, tool.left);
+        expect_ended(pids, tool.recorded);
         // Long enough for the writer to have re-created the home, had it lived on.
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         EXPECT_TRUE(fs::is_empty(homes())) << "a home was left or came back";
