@@ -116,19 +116,11 @@ private:
     // Takes `fd`, which must be the directory `status` describes (not something swapped in).
     bool push(int fd, std::string name, const struct stat& status) {
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || opened.st_dev != status.st_dev ||
-            opened.st_ino != status.st_ino) {
-            ::close(fd);
-            if (levels_.empty()) {
-                record(root_, ESTALE);
-            } else {
-                keep(name, ESTALE);
-            }
-            return false;
-        }
-        DirStream stream(::fdopendir(fd));
+        const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev &&
+                          opened.st_ino == status.st_ino;
+        DirStream stream(same ? ::fdopendir(fd) : nullptr);
         if (!stream) {
-            const int error = errno;
+            const int error = same ? errno : ESTALE;
             ::close(fd);
             if (levels_.empty()) {
                 record(root_, error);
