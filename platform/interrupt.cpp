@@ -1,11 +1,26 @@
 #include "platform/interrupt.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
+#include "platform/file.hpp"
+#include "platform/file_descriptor.hpp"
 #include "platform/remove_tree.hpp"
 
 namespace platform::interrupt {
@@ -17,6 +32,8 @@ struct Record {
     std::multiset<pid_t> groups;
     std::multiset<std::filesystem::path> directories;
     std::function<void()> last_words;
+    // Set once everything has been undone and the mutex is held for good.
+    std::atomic<bool> undone{false};
 };
 
 // Never destroyed: the signal thread may still use it while the process exits.
@@ -25,7 +42,7 @@ Record& record() {
     return *instance;
 }
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The handled signals that the process does not ignore (a caller may have ignored SIGHUP, as
 // nohup does, and that choice stands).
@@ -41,12 +58,68 @@ sigset_t signals_to_handle() {
     return set;
 }
 
+// The process's children, from the process table; empty where it cannot be read.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    const std::unique_ptr<DIR, int (*)(DIR*)> table(::opendir("/proc"), &::closedir);
+    if (!table) return found;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(table.get())) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        char stat[512];
+        const ssize_t size = file.is_open() ? ::read(file.get(), stat, sizeof stat - 1) : -1;
+        if (size <= 0) continue;
+        stat[size] = '\0';
+        // "pid (name) state ppid ...": the name may hold anything, so read from its last ')'.
+        const char* name_end = std::strrchr(stat, ')');
+        char state = 0;
+        long parent = 0;
+        if (name_end != nullptr && std::sscanf(name_end + 1, " %c %ld", &state, &parent) == 2 &&
+            parent == self) {
+            found.push_back(static_cast<pid_t>(pid));
+        }
+    }
+    return found;
+}
+
+// Ends what the process adopted, and what those leave behind in turn, until no child remains.
+void end_adopted() {
+    constexpr int rounds = 100;
+    for (int round = 0; round < rounds; ++round) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        const std::vector<pid_t> left = children();
+        if (left.empty()) return;
+        for (const pid_t child : left) {
+            const pid_t group = ::getpgid(child);
+            if (group > 0 && group != ::getpgrp()) ::killpg(group, SIGKILL);
+            ::kill(child, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Called with the record locked for good.
+void undo(Record& state) {
+    state.undone = true;
+    for (const pid_t group : state.groups) ::killpg(group, SIGKILL);
+    end_adopted();
+    for (const auto& path : state.directories) {
+        if (const auto failure = remove_tree(path)) {
+            (void)write_all(STDERR_FILENO, "warning: " + describe(*failure) + "\n");
+        }
+    }
+}
+
 [[noreturn]] void undo_and_die(int signal) {
     Record& state = record();
     // Never released: from here on, nothing is made, recorded or forgotten any more.
     state.mutex.lock();
-    for (const pid_t group : state.groups) ::killpg(group, SIGKILL);
-    for (const auto& path : state.directories) remove_tree(path);
+    undo(state);
     if (state.last_words) state.last_words();
     std::signal(signal, SIG_DFL);
     sigset_t only;
@@ -75,6 +148,15 @@ void start_signal_thread(sigset_t set) {
 }  // namespace
 
 Recording::Recording() : lock_(record().mutex) {}
+
+void adopt_orphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+void undo_all() {
+    Record& state = record();
+    // Never released, as for an interruption: threads left running make nothing new.
+    state.mutex.lock();
+    undo(state);
+}
 
 void Recording::process_group(pid_t group) { record().groups.insert(group); }
 
@@ -113,7 +195,8 @@ Handling::Handling(std::function<void()> last_words) {
 }
 
 Handling::~Handling() {
-    {
+    // After undo_all the record stays locked, and no signal thread will speak any more.
+    if (!record().undone) {
         const std::lock_guard lock(record().mutex);
         record().last_words = nullptr;
     }

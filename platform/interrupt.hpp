@@ -33,12 +33,20 @@ private:
 void untrack_process_group(pid_t group);
 void untrack_directory(const std::filesystem::path& path);
 
-// While it lives, SIGINT, SIGTERM and SIGHUP (unless the process ignores them) are taken by a
-// thread of their own, which kills every tracked process group, removes every tracked directory,
-// calls `last_words` (for example to reset the terminal colour), and then ends the process by the
-// same signal, so that callers see the interruption. Create it before starting other threads:
-// they inherit the blocked signals. Throws std::system_error, the signals untouched, when the
-// thread cannot start.
+// Makes the process the reaper of its orphaned descendants (on Linux), so that processes which
+// left a child's group (a new session, a group of their own) come back to it and can be ended.
+void adopt_orphans();
+
+// For every way the process ends, early or not: kills every tracked process group and every
+// process the process adopted (with its group), then removes every tracked directory, naming on
+// standard error what cannot be removed. Nothing is made, recorded or forgotten afterwards.
+void undo_all();
+
+// While it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT (unless the process ignores them) are taken
+// by a thread of their own, which undoes everything as undo_all does, calls `last_words` (for
+// example to reset the terminal colour), and then ends the process by the same signal, so that
+// callers see the interruption. Create it before starting other threads: they inherit the
+// blocked signals. Throws std::system_error, the signals untouched, when the thread cannot start.
 class Handling {
 public:
     explicit Handling(std::function<void()> last_words);

@@ -14,6 +14,8 @@
 #include "platform/file_descriptor.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/output_buffer.hpp"
+#include "platform/process_group.hpp"
+#include "platform/process_scope.hpp"
 
 extern char** environ;
 
@@ -136,8 +138,8 @@ private:
     int error_ = 0;
 };
 
-// The child starts in a process group of its own, with no blocked signals and with the default
-// SIGPIPE action, whatever the calling thread has blocked or ignored.
+// The child starts in a session of its own, with no blocked signals and with the default SIGPIPE
+// action, whatever the calling thread has blocked or ignored.
 int configure_child(SpawnAttributes& attributes) {
     sigset_t none;
     sigset_t broken_pipe;
@@ -150,12 +152,10 @@ int configure_child(SpawnAttributes& attributes) {
     if (int error = ::posix_spawnattr_setsigdefault(attributes.get(), &broken_pipe)) {
         return error;
     }
-    // A group of its own lets an interrupted run end the child together with whatever it started.
-    if (int error = ::posix_spawnattr_setpgroup(attributes.get(), 0)) {
-        return error;
-    }
+    // Without a controlling terminal a read of the terminal fails at once instead of stopping the
+    // child; the session's process group lets the child be ended with whatever it started.
     return ::posix_spawnattr_setflags(attributes.get(),
-                                      POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+                                      POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 }
 
 struct ChildPipes {
@@ -243,19 +243,96 @@ private:
     OutputBuffer buffer_;
 };
 
-// Becomes readable when the child exits; empty where the kernel cannot tell.
-FileDescriptor exit_notifier(pid_t pid) {
-    return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+using Clock = std::chrono::steady_clock;
+
+// How often the exit is looked for where no descriptor tells of it.
+constexpr std::chrono::milliseconds exit_polling_interval{20};
+
+// The raw wait status that `info` describes.
+int wait_status_of(const siginfo_t& info) {
+    switch (info.si_code) {
+        case CLD_EXITED:
+            return W_EXITCODE(info.si_status & 0xff, 0);
+        case CLD_DUMPED:
+            return info.si_status | WCOREFLAG;
+        default:
+            return info.si_status;
+    }
+}
+
+// Notices the child's exit without reaping it, so its process group stays reserved.
+class ExitWatch {
+public:
+    ExitWatch(pid_t pid, ExitDetection detection) : pid_(pid) {
+        if (detection == ExitDetection::descriptor_when_available) {
+            notifier_ = FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        }
+    }
+
+    bool exited() const { return status_.has_value(); }
+    // The descriptor that becomes readable at the exit, or -1 when there is none to poll.
+    int fd() const { return exited() ? -1 : notifier_.get(); }
+    bool polling() const { return !exited() && !notifier_.is_open(); }
+
+    // Looks without waiting; returns whether the child has exited.
+    bool look() { return wait(WNOHANG); }
+
+    // Waits for the exit unless it was seen already.
+    std::variant<ExitStatus, OsError> status() {
+        if (!exited()) wait(0);
+        return *status_;
+    }
+
+private:
+    bool wait(int flags) {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | flags) != 0) {
+            if (errno != EINTR) {
+                status_ = OsError(errno);
+                return true;
+            }
+        }
+        if (info.si_pid != pid_) return false;
+        status_ = ExitStatus{wait_status_of(info)};
+        return true;
+    }
+
+    pid_t pid_;
+    FileDescriptor notifier_;
+    std::optional<std::variant<ExitStatus, OsError>> status_;
+};
+
+struct DrainEnd {
+    bool left_open = false;
+    bool timed_out = false;
+};
+
+int milliseconds_until(Clock::time_point moment) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 // Drains both streams together until each has ended, so a child filling either pipe never stalls.
 // Once the child has exited, reading goes on for at most `grace`: a process the child left behind
-// may hold the streams open for ever. Returns whether reading stopped for that reason.
-bool drain(StreamReader& output, StreamReader& error, FileDescriptor exited, std::chrono::milliseconds grace) {
-    using Clock = std::chrono::steady_clock;
+// may hold the streams open for ever. When `deadline` passes first, the child's group is ended.
+DrainEnd drain(StreamReader& output, StreamReader& error, ExitWatch& exit, pid_t group,
+               std::chrono::milliseconds grace, std::optional<Clock::time_point> deadline) {
+    DrainEnd end;
     std::optional<Clock::time_point> give_up;
     StreamReader* readers[] = {&output, &error};
-    while (output.is_open() || error.is_open()) {
+    // With no deadline to keep, the exit is awaited after the streams end.
+    while (output.is_open() || error.is_open() || (deadline && !exit.exited())) {
+        if (give_up && Clock::now() >= *give_up) {
+            output.close();
+            error.close();
+            end.left_open = true;
+            break;
+        }
+        if (deadline && !exit.exited() && Clock::now() >= *deadline) {
+            ::killpg(group, SIGKILL);
+            end.timed_out = true;
+            deadline.reset();
+        }
         pollfd watched[3];
         StreamReader* watched_readers[2];
         nfds_t count = 0;
@@ -267,16 +344,13 @@ bool drain(StreamReader& output, StreamReader& error, FileDescriptor exited, std
             }
         }
         const nfds_t streams = count;
-        if (exited.is_open()) watched[count++] = pollfd{exited.get(), POLLIN, 0};
+        if (exit.fd() >= 0) watched[count++] = pollfd{exit.fd(), POLLIN, 0};
         int timeout = -1;
-        if (give_up) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*give_up - Clock::now());
-            if (left.count() <= 0) {
-                output.close();
-                error.close();
-                return true;
-            }
-            timeout = static_cast<int>(left.count());
+        if (give_up) timeout = milliseconds_until(*give_up);
+        if (deadline && !exit.exited()) timeout = milliseconds_until(*deadline);
+        if (exit.polling()) {
+            const int interval = static_cast<int>(exit_polling_interval.count());
+            timeout = timeout < 0 ? interval : std::min(timeout, interval);
         }
         const int ready = ::poll(watched, count, timeout);
         if (ready < 0) {
@@ -286,34 +360,23 @@ bool drain(StreamReader& output, StreamReader& error, FileDescriptor exited, std
             // Without poll the streams cannot be drained safely; closing them lets the child finish.
             output.fail();
             error.fail();
-            return false;
+            break;
         }
         for (nfds_t i = 0; i < streams; ++i) {
             if (watched[i].revents != 0) {
                 watched_readers[i]->read_available();
             }
         }
-        if (count > streams && watched[streams].revents != 0) {
-            exited.reset();
-            give_up = Clock::now() + grace;
-        }
+        const bool notified = count > streams && watched[streams].revents != 0;
+        if ((notified || exit.polling()) && exit.look()) give_up = Clock::now() + grace;
     }
-    return false;
-}
-
-std::variant<int, OsError> wait_for(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return OsError(errno);
-        }
-    }
-    return status;
+    return end;
 }
 
 }  // namespace
 
-std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) {
+std::variant<CapturedOutput, OsError> run_to_completion(const Command& command,
+                                                      ExitDetection detection) {
     ChildPipes pipes;
     for (Pipe* pipe : {&pipes.input, &pipes.output, &pipes.error}) {
         auto made = make_pipe();
@@ -323,7 +386,7 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) 
         *pipe = std::move(std::get<Pipe>(made));
     }
 
-    pid_t pid = -1;
+    ProcessGroup child;
     {
         // An interrupted run ends the child's group, so the child is recorded as it starts.
         interrupt::Recording recording;
@@ -331,8 +394,8 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) 
         if (auto* error = std::get_if<OsError>(&spawned)) {
             return *error;
         }
-        pid = std::get<pid_t>(spawned);
-        recording.process_group(pid);
+        child = ProcessGroup(std::get<pid_t>(spawned));
+        recording.process_group(child.leader());
     }
 
     // Only the child keeps its ends; closing our input end gives it end of input at once.
@@ -342,14 +405,20 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command) 
 
     StreamReader output(std::move(pipes.output.read_end));
     StreamReader error(std::move(pipes.error.read_end));
-    const bool left_open = drain(output, error, exit_notifier(pid), command.lingering_output_grace);
+    ExitWatch exit(child.leader(), detection);
+    std::optional<Clock::time_point> deadline;
+    if (command.time_limit) deadline = Clock::now() + *command.time_limit;
+    const DrainEnd drained =
+        drain(output, error, exit, child.leader(), command.lingering_output_grace, deadline);
 
-    auto waited = wait_for(pid);
-    interrupt::untrack_process_group(pid);
-    if (auto* failure = std::get_if<OsError>(&waited)) {
+    const auto status = exit.status();
+    if (const auto* failure = std::get_if<OsError>(&status)) {
         return *failure;
     }
-    return CapturedOutput{ExitStatus{std::get<int>(waited)}, output.take(), error.take(), left_open};
+    CapturedOutput captured{std::get<ExitStatus>(status), output.take(), error.take(),
+                            drained.left_open, drained.timed_out};
+    if (ProcessScope* scope = ProcessScope::current()) scope->keep(std::move(child));
+    return captured;
 }
 
 }  // namespace platform

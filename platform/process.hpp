@@ -20,8 +20,8 @@ struct Command {
     // How long to keep reading after the program has exited, for output that something it left
     // running still holds open.
     std::chrono::milliseconds lingering_output_grace{1000};
-    // Longer than this, the program is ended with its whole process group.
-    std::optional<std::chrono::milliseconds> time_limit = std::nullopt;
+    // How long the program may run; when it passes, the program's whole process group is ended.
+    std::optional<std::chrono::milliseconds> time_limit{};
 
     Command& arg(std::string argument) {
         arguments.push_back(std::move(argument));
@@ -45,13 +45,22 @@ struct CapturedOutput {
     std::string standard_error;
     // The program exited but its output stayed open past the grace period: reading stopped there.
     bool output_left_open = false;
-    // The program outlived the command's time limit and was ended.
+    // The time limit passed and the process group was ended; what was read by then is kept.
     bool timed_out = false;
 };
 
-// Starts `command`, gives it an empty standard input that is closed at once, drains standard
-// output and standard error together while it runs, and waits for it without a time limit.
-// Returns the error that kept the program from starting or from being waited for.
-std::variant<CapturedOutput, OsError> run_to_completion(const Command& command);
+// How the end of the program is noticed while its output is read: through a descriptor that the
+// kernel makes readable, where it gives one, or by looking at short intervals (also selectable, so
+// that the fallback can be tested on kernels that have the descriptor).
+enum class ExitDetection { descriptor_when_available, polling };
+
+// Starts `command` in a session of its own (no controlling terminal; its own process group),
+// gives it an empty standard input that is closed at once, drains standard output and standard
+// error together while it runs, and waits for it (within its time limit, if it has one). Inside
+// a ProcessScope the group is ended when the scope closes, otherwise before returning; on every
+// way out the program is waited for. Returns the error that kept the program from starting or
+// from being waited for.
+std::variant<CapturedOutput, OsError> run_to_completion(
+    const Command& command, ExitDetection detection = ExitDetection::descriptor_when_available);
 
 }  // namespace platform

@@ -186,17 +186,70 @@ TEST(RunToCompletion, LeavesNoDescriptorOpen) {
     EXPECT_EQ(open_descriptor_count(), before);
 }
 
-TEST(RunToCompletion, StopsReadingWhatALeftoverProcessHoldsOpen) {
+CapturedOutput run_ok(const Command& command, ExitDetection detection) {
+    auto result = run_to_completion(command, detection);
+    if (auto* error = std::get_if<OsError>(&result)) {
+        ADD_FAILURE() << command.program << " did not run: " << error->diagnostic();
+        return {};
+    }
+    return std::get<CapturedOutput>(std::move(result));
+}
+
+class ExitNoticed : public ::testing::TestWithParam<ExitDetection> {};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ExitNoticed,
+                         ::testing::Values(ExitDetection::descriptor_when_available,
+                                           ExitDetection::polling));
+
+TEST_P(ExitNoticed, StopsReadingWhatALeftoverProcessHoldsOpen) {
     // The background sleep keeps both streams open after the shell has exited.
     Command command = shell("sleep 5 & echo started; echo also >&2");
     command.lingering_output_grace = std::chrono::milliseconds(100);
-    const auto captured = run_ok(command);
+    const auto started = std::chrono::steady_clock::now();
+    const auto captured = run_ok(command, GetParam());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
     EXPECT_TRUE(captured.output_left_open);
     EXPECT_EQ(captured.standard_output, "started\n");
     EXPECT_EQ(captured.standard_error, "also\n");
     EXPECT_EQ(captured.status.code(), 0);
 
-    EXPECT_FALSE(run_ok(shell("sleep 0.2; echo done")).output_left_open);
+    EXPECT_FALSE(run_ok(shell("sleep 0.2; echo done"), GetParam()).output_left_open);
+}
+
+TEST_P(ExitNoticed, ATimeLimitEndsTheWholeGroupAndKeepsWhatWasRead) {
+    struct Case {
+        const char* description;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"still writing", "echo started; sleep 30 & sleep 30"},
+        {"streams closed", "echo started; exec >&- 2>&-; sleep 30"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.description);
+        Command command = shell(item.script);
+        command.time_limit = std::chrono::milliseconds(300);
+        const auto started = std::chrono::steady_clock::now();
+        const auto captured = run_ok(command, GetParam());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_TRUE(captured.timed_out);
+        EXPECT_EQ(captured.status.signal(), SIGKILL);
+        EXPECT_EQ(captured.standard_output, "started\n");
+    }
+    EXPECT_FALSE(run_ok(shell("exit 3"), GetParam()).timed_out);
+}
+
+TEST(RunToCompletion, TheChildHasNoControllingTerminal) {
+    // A session of its own: opening the terminal fails instead of stopping the child.
+    const auto captured = run_ok(shell(
+        "read -r pid name state parent group session rest </proc/$$/stat; echo $session $pid;"
+        "exec 3</dev/tty && echo tty"));
+    EXPECT_EQ(captured.standard_output.find("tty"), std::string::npos) << captured.standard_output;
+    std::istringstream ids(captured.standard_output);
+    long session = 0;
+    long pid = 0;
+    ids >> session >> pid;
+    EXPECT_EQ(session, pid);
 }
 
 }  // namespace

@@ -1,63 +1,233 @@
 #include "platform/remove_tree.hpp"
 
+#include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-
-#include "platform/file_descriptor.hpp"
+#include <vector>
 
 namespace platform {
 
+std::string describe(const RemovalFailure& failure) {
+    std::string line = "could not remove " + failure.path.string() + ": " + failure.error.describe();
+    if (failure.others > 0) line += " (and " + std::to_string(failure.others) + " more)";
+    return line;
+}
+
 namespace {
+
+// Directories kept open above the one being emptied; deeper trees reopen a level through "..".
+constexpr std::size_t cached_levels = 2;
+// Other threads give descriptors back as their cases end: how long to wait for one.
+constexpr int open_attempts = 200;
+constexpr std::chrono::milliseconds open_pause{5};
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
+using DirStream = std::unique_ptr<DIR, DirCloser>;
 
-void remove_entry(int parent_fd, const char* name);
+// Which mount a directory lies on; empty where the kernel cannot tell.
+std::optional<std::uint64_t> mount_of(int parent_fd, const char* name, int flags) {
+    struct statx info {};
+    if (::statx(parent_fd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) != 0 ||
+        (info.stx_mask & STATX_MNT_ID) == 0) {
+        return std::nullopt;
+    }
+    return info.stx_mnt_id;
+}
 
-// Removes everything inside the open directory `directory`.
-void remove_contents(FileDescriptor directory) {
-    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(directory.get()));
-    if (!dir) return;
-    // The stream closes the descriptor from here on.
-    directory.release();
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            remove_entry(::dirfd(dir.get()), entry->d_name);
+struct Level {
+    std::string name;  // in the level above
+    dev_t device = 0;
+    ino_t inode = 0;
+    DirStream stream;              // empty while closed to save descriptors
+    std::set<std::string> kept{};  // entries that could not be removed, not to be tried again
+};
+
+class Removal {
+public:
+    explicit Removal(std::filesystem::path root) : root_(std::move(root)) {}
+
+    std::optional<RemovalFailure> run() {
+        struct stat status {};
+        if (::lstat(root_.c_str(), &status) != 0) {
+            if (errno != ENOENT) record(root_, errno);
+            return failure_;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            if (::unlink(root_.c_str()) != 0 && errno != ENOENT) record(root_, errno);
+            return failure_;
+        }
+        restore_permissions(AT_FDCWD, root_.c_str(), status);
+        const int fd = open_directory(AT_FDCWD, root_.c_str());
+        if (fd < 0) {
+            record(root_, errno);
+            return failure_;
+        }
+        device_ = status.st_dev;
+        mount_ = mount_of(fd, "", AT_EMPTY_PATH);
+        if (!push(fd, root_.string(), status)) return failure_;
+        while (!levels_.empty()) step();
+        return failure_;
+    }
+
+private:
+    // Removes the next entry of the deepest level, or the level itself once it is empty.
+    void step() {
+        Level& top = levels_.back();
+        const dirent* entry = ::readdir(top.stream.get());
+        if (entry == nullptr) {
+            leave_level();
+            return;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || top.kept.contains(name)) return;
+        const int fd = ::dirfd(top.stream.get());
+        struct stat status {};
+        if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) keep(name, errno);
+            return;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) keep(name, errno);
+            return;
+        }
+        if (status.st_dev != device_ || (mount_ && mount_of(fd, name.c_str(), 0) != mount_)) {
+            // Another file system is mounted here: its contents are not the home's to delete.
+            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) keep(name, errno);
+            return;
+        }
+        restore_permissions(fd, name.c_str(), status);
+        const int child = open_directory(fd, name.c_str());
+        if (child < 0) {
+            keep(name, errno);
+            return;
+        }
+        push(child, name, status);
+    }
+
+    // Takes `fd`, which must be the directory `status` describes (not something swapped in).
+    bool push(int fd, std::string name, const struct stat& status) {
+        struct stat opened {};
+        const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev &&
+                          opened.st_ino == status.st_ino;
+        DirStream stream(same ? ::fdopendir(fd) : nullptr);
+        if (!stream) {
+            const int error = same ? errno : ESTALE;
+            ::close(fd);
+            if (levels_.empty()) {
+                record(root_, error);
+            } else {
+                keep(name, error);
+            }
+            return false;
+        }
+        if (levels_.size() >= cached_levels) levels_[levels_.size() - cached_levels].stream.reset();
+        levels_.push_back(Level{std::move(name), status.st_dev, status.st_ino, std::move(stream)});
+        return true;
+    }
+
+    // The deepest level is empty but for what could not be removed: removes it from its parent.
+    void leave_level() {
+        Level child = std::move(levels_.back());
+        levels_.pop_back();
+        if (levels_.empty()) {
+            child.stream.reset();
+            if (::rmdir(root_.c_str()) != 0 && errno != ENOENT && child.kept.empty()) {
+                record(root_, errno);
+            }
+            return;
+        }
+        if (!levels_.back().stream && !reopen_from(child)) {
+            levels_.clear();
+            return;
+        }
+        child.stream.reset();
+        Level& parent = levels_.back();
+        if (::unlinkat(::dirfd(parent.stream.get()), child.name.c_str(), AT_REMOVEDIR) != 0 &&
+            errno != ENOENT) {
+            // A directory that kept something was reported through that already.
+            if (child.kept.empty()) record(path_of(child.name), errno);
+            parent.kept.insert(child.name);
         }
     }
-}
 
-// Removes `name` below `parent_fd`. A symbolic link is removed as a link and never followed. A
-// directory without owner read, write or search permission gets them back first, since its
-// contents could not be listed or removed otherwise.
-void remove_entry(int parent_fd, const char* name) {
-    struct stat status {};
-    if (::fstatat(parent_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return;
+    // Reopens the deepest level, closed while descending, through ".." of `child`, checking that
+    // it is still the same directory.
+    bool reopen_from(const Level& child) {
+        Level& level = levels_.back();
+        const int fd = open_directory(::dirfd(child.stream.get()), "..");
+        struct stat opened {};
+        if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != level.device ||
+            opened.st_ino != level.inode) {
+            if (fd >= 0) ::close(fd);
+            record(path_of({}), ESTALE);
+            return false;
+        }
+        level.stream.reset(::fdopendir(fd));
+        if (!level.stream) {
+            ::close(fd);
+            record(path_of({}), ENOMEM);
+            return false;
+        }
+        return true;
     }
-    if (!S_ISDIR(status.st_mode)) {
-        ::unlinkat(parent_fd, name, 0);
-        return;
+
+    // Opens a directory without following a link, waiting briefly when descriptors run out.
+    int open_directory(int parent_fd, const char* name) {
+        for (int attempt = 1;; ++attempt) {
+            const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || attempt == open_attempts) return fd;
+            for (std::size_t i = 0; i + 1 < levels_.size(); ++i) levels_[i].stream.reset();
+            std::this_thread::sleep_for(open_pause);
+        }
     }
-    if ((status.st_mode & S_IRWXU) != S_IRWXU) {
-        ::fchmodat(parent_fd, name, (status.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+
+    // A directory without owner read, write or search permission could not be emptied.
+    static void restore_permissions(int parent_fd, const char* name, const struct stat& status) {
+        if ((status.st_mode & S_IRWXU) != S_IRWXU) {
+            ::fchmodat(parent_fd, name, (status.st_mode & 07777) | S_IRWXU, 0);
+        }
     }
-    FileDescriptor directory(
-        ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (directory.is_open()) {
-        remove_contents(std::move(directory));
+
+    void keep(const std::string& name, int error) {
+        record(path_of(name), error);
+        levels_.back().kept.insert(name);
     }
-    ::unlinkat(parent_fd, name, AT_REMOVEDIR);
-}
+
+    std::filesystem::path path_of(const std::string& name) const {
+        std::filesystem::path path = root_;
+        for (std::size_t i = 1; i < levels_.size(); ++i) path /= levels_[i].name;
+        if (!name.empty()) path /= name;
+        return path;
+    }
+
+    void record(const std::filesystem::path& path, int error) {
+        if (failure_) {
+            ++failure_->others;
+        } else {
+            failure_ = RemovalFailure{path, OsError(error)};
+        }
+    }
+
+    std::filesystem::path root_;
+    dev_t device_ = 0;
+    std::optional<std::uint64_t> mount_;
+    std::vector<Level> levels_;
+    std::optional<RemovalFailure> failure_;
+};
 
 }  // namespace
 
-void remove_tree(const std::filesystem::path& path) { remove_entry(AT_FDCWD, path.c_str()); }
+std::optional<RemovalFailure> remove_tree(const std::filesystem::path& path) {
+    return Removal(path).run();
+}
 
 }  // namespace platform

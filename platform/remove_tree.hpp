@@ -1,12 +1,29 @@
 #pragma once
 // Removing a directory tree, for temporary directories and for an interrupted run alike.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
+
+#include "os_error.hpp"
 
 namespace platform {
 
-// Removes `path` and everything below it without following symbolic links, restoring owner
-// permissions on directories where needed; errors are ignored.
-void remove_tree(const std::filesystem::path& path);
+// What could not be removed: the first such path, why, and how many more there were.
+struct RemovalFailure {
+    std::filesystem::path path;
+    OsError error;
+    std::size_t others = 0;
+};
+
+// One line naming the path: "could not remove PATH: REASON", with the count of the others.
+std::string describe(const RemovalFailure& failure);
+
+// Removes `path` and everything below it, level by level with a bounded number of open
+// descriptors whatever the depth. Never follows a symbolic link and never descends into another
+// file system or mount (a bind mount included): such a directory is left and reported. Restores
+// owner permissions on directories where needed. A path that is already gone is no failure.
+std::optional<RemovalFailure> remove_tree(const std::filesystem::path& path);
 
 }  // namespace platform

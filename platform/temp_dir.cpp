@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
+#include "platform/file.hpp"
 #include "platform/interrupt.hpp"
+#include "platform/process_scope.hpp"
 #include "platform/remove_tree.hpp"
 
 namespace platform {
@@ -67,11 +71,20 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 }
 
 TempDir::~TempDir() {
-    if (!path_.empty()) {
-        // Removed before it is forgotten, so an interruption in between cannot leave it behind.
-        remove_tree(path_);
-        interrupt::untrack_directory(path_);
+    if (path_.empty()) return;
+    if (ProcessScope* scope = ProcessScope::current()) {
+        try {
+            // Removed once the scope has ended what its children left running.
+            scope->keep(path_);
+            return;
+        } catch (const std::bad_alloc&) {
+        }
     }
+    if (const auto failure = remove_tree(path_)) {
+        (void)write_all(STDERR_FILENO, "warning: " + describe(*failure) + "\n");
+    }
+    // Removed before it is forgotten, so an interruption in between cannot leave it behind.
+    interrupt::untrack_directory(path_);
 }
 
 }  // namespace platform

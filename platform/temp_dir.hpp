@@ -21,7 +21,9 @@ public:
     TempDir& operator=(TempDir&& other) noexcept;
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    // Removes the directory recursively without following symbolic links; errors are ignored.
+    // Removes the directory recursively without following symbolic links, or leaves that to the
+    // thread's ProcessScope when one is open. What cannot be removed is named in one line on
+    // standard error (by the scope's owner, when a scope removes it).
     ~TempDir();
 
     const std::filesystem::path& path() const { return path_; }

@@ -47,6 +47,8 @@ void run_tests(Registry registry) {
         (void)platform::write_all(STDERR_FILENO, "error: the command line could not be read\n");
         std::exit(failure_status);
     }
+    // Processes that leave a tool's group still end with the run.
+    platform::interrupt::adopt_orphans();
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
     const bool terminal = platform::is_terminal(STDOUT_FILENO);
     std::optional<platform::interrupt::Handling> interrupts;
@@ -66,6 +68,8 @@ void run_tests(Registry registry) {
             non_empty_variable(variable::premature_exit_file, environment));
         status = run_tests(registry, *arguments, environment, Streams{out, err, terminal});
     }
+    // Whatever way the run ended (cases abandoned included), nothing of it outlives the process.
+    platform::interrupt::undo_all();
     if (status != 0) std::exit(status);
 }
 

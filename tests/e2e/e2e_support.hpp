@@ -108,6 +108,7 @@ protected:
     static fs::path golden() { return root() / "tests/golden/vask"; }
     static fs::path tool() { return root() / "target/debug/vask"; }
     fs::path scratch() const { return scratch_.path(); }
+    fs::path homes() const { return temp_.path(); }
 
     // Replaces the tool at the fixture's default path with a bash script.
     void fake_tool(std::string_view body) {

@@ -13,129 +13,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "tests/e2e/e2e_support.hpp"
-
-extern char** environ;
+#include "tests/e2e/process_watch.hpp"
 
 namespace e2e {
 namespace {
 
 using namespace std::string_literals;
-using std::chrono::seconds;
-
-// Polls `done` until it holds or `limit` has passed; returns whether it held.
-template <class Condition>
-bool eventually(Condition done, seconds limit) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= give_up) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// Whether `pid` has ended: no such process, or a zombie that nobody has reaped (the process that
-// adopts orphans here may never reap them).
-bool has_ended(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(file, stat);
-    const auto name_end = stat.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
-    const char state = stat[name_end + 2];
-    return state == 'Z' || state == 'X';
-}
-
-// The whitespace-separated numbers in `path`.
-std::vector<pid_t> pids_in(const fs::path& path) {
-    std::ifstream file(path);
-    std::vector<pid_t> pids;
-    for (pid_t pid = 0; file >> pid;) pids.push_back(pid);
-    return pids;
-}
-
-// Processes that a test's tools left behind; killed when the test ends, however it ends.
-struct Leftovers {
-    fs::path record;
-    ~Leftovers() {
-        for (const pid_t pid : pids_in(record)) {
-            if (!has_ended(pid)) ::kill(pid, SIGKILL);
-        }
-    }
-};
-
-// The fixture suite started without waiting for it: no input, its output going to `log`, its
-// homes in `temp_dir`, and the default action for the interrupting signals whatever this
-// process inherited (a script's background job ignores SIGINT, for one). Killed and reaped at the
-// end unless waited for.
-class BackgroundSuite {
-public:
-    BackgroundSuite(const std::vector<std::string>& arguments, const fs::path& temp_dir,
-                    const fs::path& log) {
-        std::vector<std::string> argument_strings = {FIXTURE_SUITE_PATH};
-        argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = {"TMPDIR=" + temp_dir.string()};
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (!std::string_view(*entry).starts_with("TMPDIR=")) environment.emplace_back(*entry);
-        }
-        const auto argv = pointers_to(argument_strings);
-        const auto envp = pointers_to(environment);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none;
-        sigset_t interrupting;
-        sigemptyset(&none);
-        sigemptyset(&interrupting);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupting, signal);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &interrupting);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (::posix_spawn(&pid_, FIXTURE_SUITE_PATH, &actions, &attributes, argv.data(),
-                          envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    BackgroundSuite(const BackgroundSuite&) = delete;
-    BackgroundSuite& operator=(const BackgroundSuite&) = delete;
-
-    ~BackgroundSuite() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            (void)wait();
-        }
-    }
-
-    pid_t pid() const { return pid_; }
-
-    // The wait status.
-    int wait() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    static std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-        std::vector<char*> pointers;
-        for (std::string& text : strings) pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-        return pointers;
-    }
-
-    pid_t pid_ = -1;
-};
 
 class HostileTools : public FixtureSuite {
 protected:
@@ -170,7 +53,7 @@ protected:
 };
 
 TEST_F(HostileTools, AnInterruptedRunEndsItsToolsRemovesItsHomesAndDiesByTheSignal) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         const std::string name = std::to_string(signal);
         const fs::path homes = scratch() / ("homes-" + name);
@@ -310,9 +193,10 @@ TEST_F(HostileTools, OutputLeftOpenByABackgroundProcessIsGivenUpOnWithANote) {
     EXPECT_NE(result.out.find("test golden_stop_nonexistent ... ok"), std::string::npos);
     EXPECT_EQ(block_of(result.out, "golden_stop_nonexistent"),
               "note: the tool exited but something it started kept its output open; reading "
-              "stopped after the grace period");
+              "stopped after the grace period\n"
+              "note: the tool left 1 process(es) running; they were ended with the case");
     ASSERT_EQ(pids_in(lingering).size(), 1u);
-    EXPECT_FALSE(has_ended(pids_in(lingering).front())) << "the test did not hold the output open";
+    EXPECT_TRUE(has_ended(pids_in(lingering).front()));
 }
 
 std::string golden_path(std::string_view file) {

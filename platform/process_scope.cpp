@@ -1,0 +1,42 @@
+#include "platform/process_scope.hpp"
+
+#include <utility>
+
+#include "platform/interrupt.hpp"
+
+namespace platform {
+namespace {
+
+thread_local ProcessScope* current_scope = nullptr;
+
+}  // namespace
+
+ProcessScope::ProcessScope() : previous_(std::exchange(current_scope, this)) {}
+
+ProcessScope::~ProcessScope() { (void)close(); }
+
+ProcessScope* ProcessScope::current() { return current_scope; }
+
+ProcessScope::Closing ProcessScope::close() {
+    Closing closing;
+    if (!open_) return closing;
+    open_ = false;
+    current_scope = previous_;
+    for (ProcessGroup& group : groups_) closing.processes_ended += group.end();
+    groups_.clear();
+    for (const auto& directory : directories_) {
+        if (auto failure = remove_tree(directory)) {
+            if (closing.removal) {
+                closing.removal->others += failure->others + 1;
+            } else {
+                closing.removal = std::move(failure);
+            }
+        }
+        // Removed before it is forgotten, so an interruption in between cannot leave it behind.
+        interrupt::untrack_directory(directory);
+    }
+    directories_.clear();
+    return closing;
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/process_scope.hpp"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "platform/interrupt.hpp"
+#include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether `pid` has ended: no such process, or a zombie.
+bool has_ended(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    const auto name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ||
+           stat[name_end + 2] == 'Z' || stat[name_end + 2] == 'X';
+}
+
+// Runs a tool that leaves a sleeping child behind, and returns the child's pid.
+pid_t run_leaving_a_child() {
+    auto result = run_to_completion(
+        Command{"bash"}.arg("-c").arg("sleep 30 >/dev/null 2>&1 & echo $!"));
+    if (!std::holds_alternative<CapturedOutput>(result)) return -1;
+    return static_cast<pid_t>(std::stol(std::get<CapturedOutput>(result).standard_output));
+}
+
+TEST(ProcessScope, EndsWhatToolsLeftRunningThenRemovesTheDirectories) {
+    // The leftovers come back to this process when their parents exit, so they can be counted.
+    interrupt::adopt_orphans();
+    ProcessScope scope;
+    fs::path home;
+    pid_t left = -1;
+    {
+        const TempDir dir = std::get<TempDir>(TempDir::create());
+        home = dir.path();
+        left = run_leaving_a_child();
+        ASSERT_GT(left, 0);
+    }
+    EXPECT_TRUE(fs::exists(home)) << "released inside the scope: kept until it closes";
+    EXPECT_FALSE(has_ended(left)) << "a tool's child lives as long as the scope";
+    ASSERT_EQ(ProcessScope::current(), &scope);
+
+    const ProcessScope::Closing closing = scope.close();
+    EXPECT_EQ(closing.processes_ended, 1u);
+    EXPECT_FALSE(closing.removal);
+    EXPECT_TRUE(has_ended(left));
+    EXPECT_FALSE(fs::exists(home));
+    EXPECT_EQ(ProcessScope::current(), nullptr);
+}
+
+TEST(ProcessScope, ToolsThatCleanUpAfterThemselvesLeaveNothingToReport) {
+    ProcessScope scope;
+    ASSERT_TRUE(std::holds_alternative<CapturedOutput>(
+        run_to_completion(Command{"bash"}.arg("-c").arg("sleep 0.1 & wait"))));
+    EXPECT_EQ(scope.close().processes_ended, 0u);
+}
+
+TEST(ProcessScope, WithoutAScopeAToolsGroupEndsWithItsRun) {
+    const pid_t left = run_leaving_a_child();
+    ASSERT_GT(left, 0);
+    // Killed at once; reaped by whoever adopted it.
+    for (int i = 0; i < 500 && !has_ended(left); ++i) ::usleep(10000);
+    EXPECT_TRUE(has_ended(left));
+}
+
+}  // namespace
+}  // namespace platform

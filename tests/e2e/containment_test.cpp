@@ -1,0 +1,161 @@
+// What a tool starts ends with its case or, when it escaped the case, with the run, whichever way
+// the run ends; homes go with their cases, however deep, and never take anything outside along.
+
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "tests/e2e/process_watch.hpp"
+
+namespace e2e {
+namespace {
+
+std::string ended_note(int count) {
+    return "note: the tool left " + std::to_string(count) +
+           " process(es) running; they were ended with the case";
+}
+
+class Containment : public FixtureSuite {
+protected:
+    Result run_one() { return suite({"--exact", "golden_stop_nonexistent", "--show-output"}); }
+
+    void expect_ended(const fs::path& pids, std::size_t count) {
+        const std::vector<pid_t> started = pids_in(pids);
+        EXPECT_EQ(started.size(), count) << "the tool did not start what it should";
+        for (const pid_t pid : started) {
+            EXPECT_TRUE(eventually([pid] { return has_ended(pid); }, seconds(5)))
+                << "process " << pid << " outlived the run";
+        }
+    }
+};
+
+TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
+    struct Tool {
+        const char* description;
+        std::string start;  // records the pids of what it leaves
+        std::size_t recorded;
+        std::string note;  // the case output
+    };
+    const fs::path pids = scratch() / "pids";
+    const std::string record = " echo $! >> '" + pids.string() + "'";
+    const Tool tools[] = {
+        {"a background child", "sleep 30 >/dev/null 2>&1 &" + record, 1, ended_note(1)},
+        {"a background writer into the home",
+         "(sleep 1; mkdir \"$HOME/resurrected\") >/dev/null 2>&1 &" + record, 1,
+         ended_note(2)},
+        {"a child in a new session", "setsid sleep 30 >/dev/null 2>&1 &" + record, 1, ""},
+        {"a child in a group of its own", "timeout 30 sleep 30 >/dev/null 2>&1 &" + record, 1, ""},
+        {"a tool that waits for its children", "sleep 0.1 & wait", 0, ""},
+    };
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.description);
+        fs::remove(pids);
+        const Leftovers leftovers{pids};
+        // The pause lets an escaping process leave the group before the case ends.
+        fake_tool(tool.start + "\nsleep 0.3; echo STOPPED:nosuchid >&2; exit 0");
+        const Result result = run_one();
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(block_of(result.out, "golden_stop_nonexistent"), tool.note) << result.out;
+        expect_ended(pids, tool.recorded);
+        // Long enough for the writer to have re-created the home, had it lived on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        EXPECT_TRUE(fs::is_empty(homes())) << "a home was left or came back";
+    }
+}
+
+TEST_F(Containment, AToolReadingTheTerminalFailsAtOnceInsteadOfStopping) {
+    if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no `script` to give the suite a terminal";
+    fake_tool("if read -r line </dev/tty; then echo read; fi\necho STOPPED:nosuchid >&2; exit 0");
+    // The suite runs in the foreground of a terminal of its own; `timeout` ends a hung run.
+    const std::string line = "TMPDIR='" + homes().string() + "' '" FIXTURE_SUITE_PATH +
+                             std::string("' --exact golden_stop_nonexistent");
+    const Result result = run("timeout", {"30", "script", "-qec", line, "/dev/null"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("1 passed; 0 failed;"), std::string::npos) << result.out;
+}
+
+TEST_F(Containment, DeepHomesGoUnderATightDescriptorLimit) {
+    // Every case's tool leaves a tree in its home deeper than the descriptors that four cases at a
+    // time share (removing directories is slow on some disks: the unit tests go deeper).
+    fake_tool("mkdir -p \"$HOME/$(printf 'd/%.0s' {1..300})\"\nexec '" +
+              (fs::path(PROJECT_ROOT) / "target/debug/vask").string() + "' \"$@\"");
+    const Result result =
+        run("bash", {"-c", "ulimit -n 24 && TMPDIR='" + homes().string() + "' exec '" +
+                               FIXTURE_SUITE_PATH + "' --test-threads 4"});
+    EXPECT_NE(result.out.find("test result: "), std::string::npos) << result.out << result.err;
+    EXPECT_EQ(result.out.find("could not remove"), std::string::npos) << result.out;
+}
+
+TEST_F(Containment, ABindMountInAHomeIsReportedAndWhatItShowsIsKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can bind-mount";
+    const fs::path outside = scratch() / "outside";
+    const fs::path probe = scratch() / "probe";
+    write_file(outside / "kept", "kept");
+    fs::create_directory(probe);
+    if (::mount(outside.c_str(), probe.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "bind mounts are not allowed here: " << std::strerror(errno);
+    }
+    ::umount(probe.c_str());
+
+    const fs::path record = scratch() / "home";
+    fake_tool("mkdir \"$HOME/mount\" && mount --bind '" + outside.string() +
+              "' \"$HOME/mount\"\necho \"$HOME\" > '" + record.string() +
+              "'\necho STOPPED:nosuchid >&2; exit 0");
+    const Result result = run_one();
+    const std::string home = read_file(record).substr(0, read_file(record).find('\n'));
+    ASSERT_FALSE(home.empty()) << result.out;
+    ::umount2((home + "/mount").c_str(), MNT_DETACH);
+    fs::remove_all(home);
+
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(block_of(result.out, "golden_stop_nonexistent"),
+              "note: could not remove " + home + "/mount: Device or resource busy (os error 16)");
+    EXPECT_EQ(read_file(outside / "kept"), "kept");
+}
+
+TEST_F(Containment, AToolIsEndedWhenItsOutputCannotBeHeld) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a virtual memory limit";
+#endif
+    const fs::path pids = scratch() / "pids";
+    const Leftovers leftovers{pids};
+    fake_tool("echo $$ >> '" + pids.string() + "'; head -c 1073741824 /dev/zero; sleep 30");
+    const Result result =
+        run("bash", {"-c", "ulimit -v 400000 && TMPDIR='" + homes().string() + "' exec '" +
+                               FIXTURE_SUITE_PATH + "' --exact golden_stop_all"});
+    EXPECT_EQ(result.status, 101) << result.out << result.err;
+    EXPECT_NE(result.out.find("std::bad_alloc"), std::string::npos) << result.out;
+    expect_ended(pids, 1);
+}
+
+TEST_F(Containment, AnEarlyEndLeavesNoToolAndNoHomeOfTheAbandonedCases) {
+    struct Ending {
+        const char* description;
+        std::vector<std::string> arguments;
+    };
+    const Ending endings[] = {
+        {"fail-fast", {"-Z", "unstable-options", "--fail-fast", "--test-threads", "4"}},
+        {"an output error", {"--logfile", "/dev/full", "--test-threads", "4"}},
+    };
+    const fs::path pids = scratch() / "pids";
+    // golden_list_empty fails once the three cases started with it have started their tools,
+    // which leave a child and wait.
+    const std::string record = "'" + pids.string() + "'";
+    fake_tool("if [ \"$1\" = list ]; then\n"
+              "  for ((i = 0; i < 200; i++)); do [ \"$(cat " + record + " | wc -l)\" -ge 3 ] && break; sleep 0.05; done\n"
+              "  exit 1\nfi\nsleep 30 & echo \"$! $$\" >> " + record + "; sleep 30");
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.description);
+        fs::remove(pids);
+        const Leftovers leftovers{pids};
+        const Result result = suite(ending.arguments, {{"GOLDEN_BOOTSTRAP", "1"}});
+        EXPECT_EQ(result.status, 101) << result.out << result.err;
+        EXPECT_FALSE(pids_in(pids).empty()) << "no case was abandoned";
+        expect_ended(pids, pids_in(pids).size());
+        EXPECT_TRUE(fs::is_empty(homes())) << "an abandoned case's home was left";
+    }
+}
+
+}  // namespace
+}  // namespace e2e
