@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os_error.hpp"
+#include "output_buffer.hpp"
 
 namespace platform {
 
@@ -39,8 +40,8 @@ struct ExitStatus {
 
 struct CapturedOutput {
     ExitStatus status;
-    std::string standard_output;
-    std::string standard_error;
+    OutputBytes standard_output;
+    OutputBytes standard_error;
     // The program exited but its output stayed open past the grace period: reading stopped there.
     bool output_left_open = false;
 };
