@@ -1,105 +1,89 @@
 #include "platform/output_buffer.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <new>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
-constexpr std::size_t first_room = 4 * 1024;
-constexpr std::size_t head_limit = 1024 * 1024;
-constexpr std::size_t chunk_size = 8 * 1024 * 1024;
+constexpr std::size_t first_capacity = 64 * 1024;
+// The least room handed out: what one read of a full default-sized pipe takes.
+constexpr std::size_t least_room = 64 * 1024;
+constexpr std::size_t huge_page = 2 * 1024 * 1024;
 
-// Faults in the whole pages of [begin, begin + size) in one call: page by page on first touch
-// costs far more. Memory that cannot be prepared this way is simply faulted in when written.
+// Faults in the next pages ahead of the reads in one call, which costs far less than faulting
+// them one by one as the reads write them. Where the call is unknown, the reads fault them in.
 void prepare_for_writing(char* begin, std::size_t size) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
-    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(page - 1);
-    if (last > first) {
-        (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-    }
+    (void)::madvise(begin, size, MADV_POPULATE_WRITE);
 }
 
 }  // namespace
 
-OutputBuffer::MappedChunk::MappedChunk(std::size_t capacity) : capacity_(capacity) {
-    // Populated at once, like the joined string below: a chunk is filled to the end anyway.
-    void* mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<char*>(mapped);
+OutputBytes::OutputBytes(std::string_view bytes) {
+    OutputBuffer buffer;
+    while (!bytes.empty()) {
+        const std::span<char> room = buffer.room();
+        const std::size_t count = std::min(room.size(), bytes.size());
+        std::copy_n(bytes.data(), count, room.data());
+        buffer.commit(count);
+        bytes.remove_prefix(count);
+    }
+    *this = buffer.take();
 }
 
-OutputBuffer::MappedChunk::MappedChunk(MappedChunk&& other) noexcept
-    : used(std::exchange(other.used, 0)),
-      data_(std::exchange(other.data_, nullptr)),
+OutputBytes::OutputBytes(OutputBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
-OutputBuffer::MappedChunk& OutputBuffer::MappedChunk::operator=(MappedChunk&& other) noexcept {
-    MappedChunk released(std::move(*this));
-    used = std::exchange(other.used, 0);
+OutputBytes& OutputBytes::operator=(OutputBytes&& other) noexcept {
+    OutputBytes released(std::move(*this));
     data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
     return *this;
 }
 
-OutputBuffer::MappedChunk::~MappedChunk() {
+OutputBytes::~OutputBytes() {
     if (data_ != nullptr) ::munmap(data_, capacity_);
 }
 
+void OutputBuffer::grow(std::size_t capacity) {
+    void* mapped = bytes_.data_ == nullptr
+                       ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                       : ::mremap(bytes_.data_, bytes_.capacity_, capacity, MREMAP_MAYMOVE);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    bytes_.data_ = static_cast<char*>(mapped);
+    bytes_.capacity_ = capacity;
+    // Without transparent huge pages the advice is refused, and small pages serve.
+    if (capacity >= huge_page) (void)::madvise(mapped, capacity, MADV_HUGEPAGE);
+}
+
 std::span<char> OutputBuffer::room() {
-    if (chunks_.empty() && head_used_ == head_.size() && head_.size() < head_limit) {
-        // The spare room is zero-filled once and reused by the following reads.
-        head_.resize(std::min(head_limit, std::max(first_room, 2 * head_.size())));
+    if (bytes_.capacity_ - bytes_.size_ < least_room) {
+        // Whole huge pages from the first one on, so a moved mapping can stay aligned to them.
+        grow(bytes_.capacity_ < first_capacity ? first_capacity
+             : bytes_.capacity_ < huge_page    ? huge_page
+                                               : 2 * bytes_.capacity_);
     }
-    if (head_used_ < head_.size()) return {head_.data() + head_used_, head_.size() - head_used_};
-    if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity()) {
-        chunks_.emplace_back(chunk_size);
+    if (bytes_.capacity_ >= huge_page && prepared_ < bytes_.size_ + least_room) {
+        const std::size_t end = std::min(bytes_.capacity_, (bytes_.size_ / huge_page + 2) * huge_page);
+        prepare_for_writing(bytes_.data_ + prepared_, end - prepared_);
+        prepared_ = end;
     }
-    MappedChunk& last = chunks_.back();
-    return {last.data() + last.used, last.capacity() - last.used};
+    return {bytes_.data_ + bytes_.size_, bytes_.capacity_ - bytes_.size_};
 }
 
-void OutputBuffer::commit(std::size_t count) {
-    if (chunks_.empty()) {
-        head_used_ += count;
-    } else {
-        chunks_.back().used += count;
-    }
-    size_ += count;
+void OutputBuffer::commit(std::size_t count) { bytes_.size_ += count; }
+
+OutputBytes OutputBuffer::take() {
+    prepared_ = 0;
+    return std::move(bytes_);
 }
 
-std::string OutputBuffer::take() {
-    head_.resize(head_used_);
-    std::string joined;
-    if (chunks_.empty()) {
-        joined = std::move(head_);
-    } else {
-        // Untouched reserved memory is not resident yet; each chunk goes back as it is copied.
-        joined.reserve(size_);
-        joined += head_;
-        std::string().swap(head_);
-        for (MappedChunk& chunk : chunks_) {
-            prepare_for_writing(joined.data() + joined.size(), chunk.used);
-            joined.append(chunk.data(), chunk.used);
-            MappedChunk released(std::move(chunk));
-        }
-    }
-    clear();
-    return joined;
-}
-
-void OutputBuffer::clear() {
-    std::string().swap(head_);
-    head_used_ = 0;
-    chunks_.clear();
-    size_ = 0;
-}
+void OutputBuffer::clear() { (void)take(); }
 
 }  // namespace platform

@@ -1,17 +1,50 @@
 #pragma once
-// Collects the bytes of one output stream as they are read, and hands them over as one string.
+// Collects the bytes of one output stream as they are read, in one anonymous mapping that grows
+// in place, and hands them over without copying them.
 //
-// Small outputs grow in a single string. Past a mebibyte the rest goes into chunks of memory
-// mapped for them, joined once at the end, each chunk handed back to the system as soon as it is
-// copied: the peak stays near the output's own size. A string that keeps growing would copy
-// itself at every doubling and hold the old and the new buffer at once, up to twice the output.
+// A mapping grows by remapping its pages, never by copying them, and only written pages are
+// resident, so the peak stays at the output's own size. Large mappings ask for huge pages: on
+// virtual machines the first write to each small page costs more than the copy from the pipe.
 
 #include <cstddef>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace platform {
+
+// Collected bytes that own their memory; read them as a view. Returned to the system when
+// destroyed.
+class OutputBytes {
+public:
+    OutputBytes() = default;
+    // A copy of `bytes`, as if they had been read.
+    explicit OutputBytes(std::string_view bytes);
+    OutputBytes(OutputBytes&& other) noexcept;
+    OutputBytes& operator=(OutputBytes&& other) noexcept;
+    OutputBytes(const OutputBytes&) = delete;
+    OutputBytes& operator=(const OutputBytes&) = delete;
+    ~OutputBytes();
+
+    std::string_view view() const { return {data_, size_}; }
+    operator std::string_view() const { return view(); }
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // A copy, for callers that need a string of their own.
+    std::string to_string() const { return std::string(view()); }
+
+    friend bool operator==(const OutputBytes& bytes, std::string_view other) {
+        return bytes.view() == other;
+    }
+
+private:
+    friend class OutputBuffer;
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;  // of the mapping at `data_`
+};
 
 class OutputBuffer {
 public:
@@ -22,33 +55,14 @@ public:
     void commit(std::size_t count);
 
     // Everything collected, in order; the buffer is empty afterwards.
-    std::string take();
+    OutputBytes take();
     void clear();
 
 private:
-    // Anonymous memory mapped for one chunk, unmapped when released.
-    class MappedChunk {
-    public:
-        explicit MappedChunk(std::size_t capacity);
-        MappedChunk(MappedChunk&& other) noexcept;
-        MappedChunk& operator=(MappedChunk&& other) noexcept;
-        MappedChunk(const MappedChunk&) = delete;
-        MappedChunk& operator=(const MappedChunk&) = delete;
-        ~MappedChunk();
+    void grow(std::size_t capacity);
 
-        char* data() const { return data_; }
-        std::size_t capacity() const { return capacity_; }
-        std::size_t used = 0;
-
-    private:
-        char* data_ = nullptr;
-        std::size_t capacity_ = 0;
-    };
-
-    std::string head_;  // the first bytes; its size is its room, `head_used_` of it filled
-    std::size_t head_used_ = 0;
-    std::vector<MappedChunk> chunks_;
-    std::size_t size_ = 0;
+    OutputBytes bytes_;
+    std::size_t prepared_ = 0;  // bytes from the start whose pages are already resident
 };
 
 }  // namespace platform

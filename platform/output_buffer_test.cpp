@@ -27,19 +27,20 @@ void feed(OutputBuffer& buffer, std::string_view bytes, std::size_t piece) {
 }
 
 TEST(OutputBuffer, HandsOverEverySizeWholeAndInOrder) {
-    // Around the end of the first room, of the single string, and across several chunks.
+    // Around the end of the first mapping, of the first huge page, and across several remappings.
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536},
-                                   std::size_t{1} << 20, (std::size_t{1} << 20) + 1,
+                                   std::size_t{2} << 20, (std::size_t{2} << 20) + 1,
                                    std::size_t{20} << 20}) {
         for (const std::size_t piece : {std::size_t{4093}, std::size_t{1} << 30}) {
             OutputBuffer buffer;
             const std::string bytes = pattern(size);
             feed(buffer, bytes, piece);
-            const std::string taken = buffer.take();
+            const OutputBytes taken = buffer.take();
             EXPECT_EQ(taken.size(), size) << "piece " << piece;
             EXPECT_TRUE(taken == bytes) << "size " << size << ", piece " << piece;
-            EXPECT_EQ(buffer.take(), "") << "size " << size << ": the buffer is empty after take";
+            EXPECT_TRUE(buffer.take().empty()) << "size " << size << ": the buffer is empty after take";
         }
+        EXPECT_TRUE(OutputBytes(pattern(size)) == pattern(size)) << "size " << size << ", made whole";
     }
 }
 
@@ -47,9 +48,24 @@ TEST(OutputBuffer, ClearDiscardsAndTheBufferCanBeFilledAgain) {
     OutputBuffer buffer;
     feed(buffer, pattern(3 << 20), 1 << 16);
     buffer.clear();
-    EXPECT_EQ(buffer.take(), "");
+    EXPECT_TRUE(buffer.take().empty());
     feed(buffer, "again", 2);
-    EXPECT_EQ(buffer.take(), "again");
+    EXPECT_EQ(buffer.take().view(), "again");
+}
+
+TEST(OutputBuffer, TakenBytesStayPutWhileTheBufferIsFilledAgain) {
+    OutputBuffer buffer;
+    const std::string first = pattern(3 << 20);
+    feed(buffer, first, 1 << 16);
+    OutputBytes kept = buffer.take();
+    const char* where = kept.data();
+    feed(buffer, pattern(5 << 20), 1 << 16);
+    EXPECT_EQ(buffer.take().size(), std::size_t{5} << 20);
+    EXPECT_EQ(kept.data(), where);
+    EXPECT_TRUE(kept == first);
+    OutputBytes moved = std::move(kept);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_TRUE(moved == first);
 }
 
 }  // namespace

@@ -207,6 +207,14 @@ std::variant<pid_t, OsError> spawn(const Command& command, ChildPipes& pipes) {
     return pid;
 }
 
+// A larger pipe lets a tool that writes much run ahead of the reads and wakes the reader far
+// less often. Pipes that stay small cost nothing, and where the system refuses (the user's pipe
+// limits), the default size serves.
+void enlarge_pipe(int fd) {
+    constexpr int large_pipe = 1024 * 1024;
+    (void)::fcntl(fd, F_SETPIPE_SZ, large_pipe);
+}
+
 // Collects one output stream; a failed read discards what was collected.
 class StreamReader {
 public:
@@ -221,6 +229,11 @@ public:
         const ssize_t count = ::read(fd_.get(), room.data(), room.size());
         if (count > 0) {
             buffer_.commit(static_cast<std::size_t>(count));
+            // A full default-sized pipe: the stream is a large one.
+            if (!enlarged_ && count >= 64 * 1024) {
+                enlarge_pipe(fd_.get());
+                enlarged_ = true;
+            }
         } else if (count == 0) {
             fd_.reset();
         } else if (errno != EINTR && errno != EAGAIN) {
@@ -236,11 +249,12 @@ public:
     // Stops reading, keeping what was read.
     void close() { fd_.reset(); }
 
-    std::string take() { return buffer_.take(); }
+    OutputBytes take() { return buffer_.take(); }
 
 private:
     FileDescriptor fd_;
     OutputBuffer buffer_;
+    bool enlarged_ = false;
 };
 
 using Clock = std::chrono::steady_clock;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os_error.hpp"
+#include "output_buffer.hpp"
 
 namespace platform {
 
@@ -41,8 +42,8 @@ struct ExitStatus {
 
 struct CapturedOutput {
     ExitStatus status;
-    std::string standard_output;
-    std::string standard_error;
+    OutputBytes standard_output;
+    OutputBytes standard_error;
     // The program exited but its output stayed open past the grace period: reading stopped there.
     bool output_left_open = false;
     // The time limit passed and the process group was ended; what was read by then is kept.

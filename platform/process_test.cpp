@@ -111,7 +111,7 @@ TEST(RunToCompletion, AppliesEnvironmentOverridesOnTopOfTheInheritedOnes) {
     ::unsetenv("PLATFORM_TEST_REPLACED");
 
     std::multiset<std::string> lines;
-    std::istringstream stream(captured.standard_output);
+    std::istringstream stream(captured.standard_output.to_string());
     for (std::string line; std::getline(stream, line);) {
         lines.insert(line);
     }
@@ -152,13 +152,13 @@ TEST(RunToCompletion, ConcurrentChildrenSeeOnlyTheirOwnPipes) {
                     problems[t] = "ls did not start";
                     return;
                 }
-                std::istringstream listing(std::get<CapturedOutput>(result).standard_output);
+                std::istringstream listing(std::get<CapturedOutput>(result).standard_output.to_string());
                 int extra = 0;
                 for (int fd; listing >> fd;) {
                     extra += expected.count(fd) == 0 ? 1 : 0;
                 }
                 if (extra != 1) {
-                    problems[t] = std::get<CapturedOutput>(result).standard_output;
+                    problems[t] = std::get<CapturedOutput>(result).standard_output.to_string();
                     return;
                 }
             }

@@ -101,14 +101,19 @@ bool is_valid_utf8(std::string_view bytes) {
 std::string decode_utf8_lossy(std::string_view bytes) {
     std::string decoded;
     decoded.reserve(bytes.size());
+    append_utf8_lossy(decoded, bytes);
+    return decoded;
+}
+
+void append_utf8_lossy(std::string& text, std::string_view bytes) {
     std::size_t at = 0;
     for (;;) {
         const std::size_t end = well_formed_end(bytes, at);
-        decoded.append(bytes.substr(at, end - at));
+        text.append(bytes.substr(at, end - at));
         if (end == bytes.size()) {
-            return decoded;
+            return;
         }
-        decoded.append(replacement_character);
+        text.append(replacement_character);
         at = end + read_sequence(bytes, end).length;
     }
 }

@@ -12,4 +12,7 @@ bool is_valid_utf8(std::string_view bytes);
 // returned unchanged.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// The same, appended to `text`: a long output is decoded in place, not through a copy.
+void append_utf8_lossy(std::string& text, std::string_view bytes);
+
 }  // namespace platform

@@ -27,6 +27,13 @@ TEST(Assertions, DisplayBytesAsDecimalList) {
     EXPECT_EQ(display_bytes(""), "[]");
     EXPECT_EQ(display_bytes("\xFF\x00"), "[255]");  // the literal stops at NUL
     EXPECT_EQ(display_bytes(std::string_view("\xFF\x00", 2)), "[255, 0]");
+    std::string every_byte;
+    std::string expected = "[";
+    for (int value = 0; value < 256; ++value) {
+        every_byte += static_cast<char>(value);
+        expected += (value == 0 ? "" : ", ") + std::to_string(value);
+    }
+    EXPECT_EQ(display_bytes(every_byte), expected + "]");
 }
 
 TEST(Assertions, EqualityFailureHasThreeLinesWithActualOnTheLeft) {

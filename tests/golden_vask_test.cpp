@@ -186,7 +186,7 @@ std::string failure_of(Check check) {
 }
 
 TEST(Checks, RaiseTheirMessages) {
-    platform::CapturedOutput output{platform::ExitStatus{1 << 8}, "ok\n", ""};
+    platform::CapturedOutput output{platform::ExitStatus{1 << 8}, platform::OutputBytes("ok\n"), {}};
     EXPECT_EQ(failure_of([&] { check_marker("usage: x\n", "Usage:", "want Usage:, got: "); }),
               "want Usage:, got: usage: x\n");
     EXPECT_EQ(failure_of([&] { check_marker("", "READY", "p, got: "); }), "p, got: ");
@@ -196,7 +196,7 @@ TEST(Checks, RaiseTheirMessages) {
                   check_started(platform::OsError(2), "failed to run vask.sh list");
               }),
               "failed to run vask.sh list: " + platform::OsError(2).diagnostic());
-    EXPECT_EQ(check_started(output, "x").standard_output, "ok\n");
+    EXPECT_EQ(check_started(std::move(output), "x").standard_output, "ok\n");
 }
 
 }  // namespace

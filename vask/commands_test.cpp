@@ -65,7 +65,8 @@ private:
             return {};
         }
         const auto& captured = std::get<platform::CapturedOutput>(result);
-        return {captured.status.code().value_or(-1), captured.standard_output, captured.standard_error};
+        return {captured.status.code().value_or(-1), captured.standard_output.to_string(),
+                captured.standard_error.to_string()};
     }
 };
 

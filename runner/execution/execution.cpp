@@ -198,9 +198,10 @@ private:
     }
 
     // Reports and counts a result; returns whether fail-fast ends the run here.
-    bool handle(const CaseResult& result) {
+    bool handle(CaseResult& result) {
         report_.case_result(result, state_);
-        state_.record(result);
+        // The output moves on: a failure's may be hundreds of megabytes.
+        state_.record(std::move(result));
         return is_failure(result.kind) && config_.fail_fast;
     }
 

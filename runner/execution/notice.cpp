@@ -59,30 +59,48 @@ void set_thread_notices(std::string_view name, bool backtrace) {
     thread_backtrace = backtrace;
 }
 
+namespace {
+
+// What a notice has before and after its message.
+struct NoticeFrame {
+    std::string head;
+    std::string tail;
+};
+
+NoticeFrame notice_frame(std::string_view name, std::uint64_t thread_id, SourcePosition position,
+                         bool backtrace) {
+    NoticeFrame frame{"\nthread '", "\n"};
+    frame.head += name;
+    frame.head += "' (";
+    frame.head += std::to_string(thread_id);
+    frame.head += ") panicked at ";
+    frame.head += position.file;
+    frame.head += ':';
+    frame.head += std::to_string(position.line);
+    frame.head += ':';
+    frame.head += std::to_string(position.column);
+    frame.head += ":\n";
+    const bool first = !first_notice_given.exchange(true);
+    if (backtrace) {
+        frame.tail += stack_trace();
+    } else if (first) {
+        frame.tail += "note: run with `";
+        frame.tail += variable::backtrace;
+        frame.tail += "=1` environment variable to display a backtrace\n";
+    }
+    return frame;
+}
+
+}  // namespace
+
 std::string compose_failure_notice(std::string_view name, std::uint64_t thread_id,
                                    SourcePosition position, std::string_view message,
                                    bool backtrace) {
-    std::string notice = "\nthread '";
-    notice += name;
-    notice += "' (";
-    notice += std::to_string(thread_id);
-    notice += ") panicked at ";
-    notice += position.file;
-    notice += ':';
-    notice += std::to_string(position.line);
-    notice += ':';
-    notice += std::to_string(position.column);
-    notice += ":\n";
+    NoticeFrame frame = notice_frame(name, thread_id, position, backtrace);
+    std::string notice = std::move(frame.head);
+    notice.reserve(notice.size() + message.size() + frame.tail.size());
     notice += message;
-    notice += '\n';
-    const bool first = !first_notice_given.exchange(true);
-    if (backtrace) {
-        notice += stack_trace();
-    } else if (first) {
-        notice += "note: run with `";
-        notice += variable::backtrace;
-        notice += "=1` environment variable to display a backtrace\n";
-    }
+    notice += frame.tail;
     return notice;
 }
 
@@ -92,7 +110,17 @@ std::string current_thread_notice(SourcePosition position, std::string_view mess
 }
 
 void emit_failure_notice(SourcePosition position, std::string_view message) {
-    print_err(current_thread_notice(position, message));
+    std::string* captured = current_capture();
+    if (captured == nullptr) {
+        print_err(current_thread_notice(position, message));
+        return;
+    }
+    // A message may run to hundreds of megabytes: it goes into the captured output once, in room
+    // made for the whole notice, never through a composed copy.
+    const NoticeFrame frame =
+        notice_frame(thread_name, platform::current_thread_id(), position, thread_backtrace);
+    captured->reserve(captured->size() + frame.head.size() + message.size() + frame.tail.size());
+    captured->append(frame.head).append(message).append(frame.tail);
 }
 
 }  // namespace runner

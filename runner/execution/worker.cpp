@@ -34,7 +34,9 @@ CaseOutcome call_case(const RegistryEntry& entry) {
         entry.function();
         return {};
     } catch (const Failure& failure) {
-        return {true, failure.message()};
+        // Only an expected text is looked for in the message, which may be very long.
+        const bool judged_by_text = entry.failure_expectation.mode == FailureExpectation::Mode::containing;
+        return {true, judged_by_text ? failure.message() : std::string()};
     } catch (const std::exception& error) {
         return raised_elsewhere(entry, error.what());
     } catch (...) {

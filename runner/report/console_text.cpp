@@ -79,6 +79,10 @@ std::string results_section(std::string_view heading, const std::vector<EntryOut
     heading_line += ":\n";
 
     std::string text = heading_line;
+    // Room for every output at once: an output of hundreds of megabytes is copied only once.
+    std::size_t size = 2 * heading_line.size();
+    for (const EntryOutput& item : entries) size += item.output.size() + 2 * item.entry.name.size() + 32;
+    text.reserve(size);
     bool any_block = false;
     for (const EntryOutput& item : entries) {
         if (item.output.empty()) continue;
@@ -87,7 +91,7 @@ std::string results_section(std::string_view heading, const std::vector<EntryOut
         text += "---- ";
         text += item.entry.name;
         text += " stdout ----\n";
-        text += platform::decode_utf8_lossy(item.output);
+        platform::append_utf8_lossy(text, item.output);
         text += '\n';
     }
     text += heading_line;

@@ -1,9 +1,11 @@
 #include "runner/report/run_state.hpp"
 
+#include <utility>
+
 namespace runner {
 
-void RunState::record(const CaseResult& result) {
-    EntryOutput item{result.entry, result.output};
+void RunState::record(CaseResult result) {
+    EntryOutput item{result.entry, std::move(result.output)};
     switch (result.kind) {
         case ResultKind::ok:
             ++passed;

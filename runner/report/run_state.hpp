@@ -42,7 +42,7 @@ struct RunState {
 
     // Counts `result` and keeps its entry and output in the list of its kind; a failure with a
     // message keeps the message as a note after the output.
-    void record(const CaseResult& result);
+    void record(CaseResult result);
 };
 
 }  // namespace runner

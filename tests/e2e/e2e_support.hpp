@@ -43,8 +43,8 @@ inline Result run(const std::string& program, std::vector<std::string> arguments
         return {};
     }
     auto& output = std::get<platform::CapturedOutput>(outcome);
-    return {output.status.code().value_or(-1), std::move(output.standard_output),
-            std::move(output.standard_error)};
+    return {output.status.code().value_or(-1), output.standard_output.to_string(),
+            output.standard_error.to_string()};
 }
 
 inline std::string read_file(const fs::path& path) {
