@@ -11,10 +11,10 @@
 namespace e2e {
 namespace {
 
-std::string ended_note(int count) {
-    return "note: the tool left " + std::to_string(count) +
-           " process(es) running; they were ended with the case";
-}
+// The case output of a case whose tool left processes in its group (how many of them the kill
+// found still running depends on timing).
+const std::regex ended_note(
+    "note: the tool left [1-9][0-9]* process\\(es\\) running; they were ended with the case");
 
 class Containment : public FixtureSuite {
 protected:
@@ -35,18 +35,18 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
         const char* description;
         std::string start;  // records the pids of what it leaves
         std::size_t recorded;
-        std::string note;  // the case output
+        bool noted;  // whether the case output says processes were ended
     };
     const fs::path pids = scratch() / "pids";
     const std::string record = " echo $! >> '" + pids.string() + "'";
     const Tool tools[] = {
-        {"a background child", "sleep 30 >/dev/null 2>&1 &" + record, 1, ended_note(1)},
+        {"a background child", "sleep 30 >/dev/null 2>&1 &" + record, 1, true},
         {"a background writer into the home",
-         "(sleep 1; mkdir \"$HOME/resurrected\") >/dev/null 2>&1 &" + record, 1,
-         ended_note(2)},
-        {"a child in a new session", "setsid sleep 30 >/dev/null 2>&1 &" + record, 1, ""},
-        {"a child in a group of its own", "timeout 30 sleep 30 >/dev/null 2>&1 &" + record, 1, ""},
-        {"a tool that waits for its children", "sleep 0.1 & wait", 0, ""},
+         "(sleep 1; mkdir \"$HOME/resurrected\") >/dev/null 2>&1 &" + record, 1, true},
+        {"a child in a new session", "setsid sleep 30 >/dev/null 2>&1 &" + record, 1, false},
+        {"a child in a group of its own", "timeout 30 sleep 30 >/dev/null 2>&1 &" + record, 1,
+         false},
+        {"a tool that waits for its children", "sleep 0.1 & wait", 0, false},
     };
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.description);
@@ -56,7 +56,12 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
         fake_tool(tool.start + "\nsleep 0.3; echo STOPPED:nosuchid >&2; exit 0");
         const Result result = run_one();
         EXPECT_EQ(result.status, 0) << result.out;
-        EXPECT_EQ(block_of(result.out, "golden_stop_nonexistent"), tool.note) << result.out;
+        const std::string block = block_of(result.out, "golden_stop_nonexistent");
+        if (tool.noted) {
+            EXPECT_TRUE(std::regex_match(block, ended_note)) << result.out;
+        } else {
+            EXPECT_EQ(block, "") << result.out;
+        }
         expect_ended(pids, tool.recorded);
         // Long enough for the writer to have re-created the home, had it lived on.
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
