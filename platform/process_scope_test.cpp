@@ -30,7 +30,7 @@ pid_t run_leaving_a_child() {
     auto result = run_to_completion(
         Command{"bash"}.arg("-c").arg("sleep 30 >/dev/null 2>&1 & echo $!"));
     if (!std::holds_alternative<CapturedOutput>(result)) return -1;
-    return static_cast<pid_t>(std::stol(std::get<CapturedOutput>(result).standard_output));
+    return static_cast<pid_t>(std::stol(std::get<CapturedOutput>(result).standard_output.to_string()));
 }
 
 TEST(ProcessScope, EndsWhatToolsLeftRunningThenRemovesTheDirectories) {

@@ -244,8 +244,9 @@ TEST(RunToCompletion, TheChildHasNoControllingTerminal) {
     const auto captured = run_ok(shell(
         "read -r pid name state parent group session rest </proc/$$/stat; echo $session $pid;"
         "exec 3</dev/tty && echo tty"));
-    EXPECT_EQ(captured.standard_output.find("tty"), std::string::npos) << captured.standard_output;
-    std::istringstream ids(captured.standard_output);
+    const std::string output = captured.standard_output.to_string();
+    EXPECT_EQ(output.find("tty"), std::string::npos) << output;
+    std::istringstream ids(output);
     long session = 0;
     long pid = 0;
     ids >> session >> pid;

@@ -84,7 +84,7 @@ TEST_F(Containment, DeepHomesGoUnderATightDescriptorLimit) {
     // Every case's tool leaves a tree in its home deeper than the descriptors that four cases at a
     // time share (removing directories is slow on some disks: the unit tests go deeper).
     fake_tool("mkdir -p \"$HOME/$(printf 'd/%.0s' {1..300})\"\nexec '" +
-              (fs::path(PROJECT_ROOT) / "target/debug/vask").string() + "' \"$@\"");
+              std::string(STAND_IN_TOOL) + "' \"$@\"");
     const Result result =
         run("bash", {"-c", "ulimit -n 24 && TMPDIR='" + homes().string() + "' exec '" +
                                FIXTURE_SUITE_PATH + "' --test-threads 4"});

@@ -13,7 +13,7 @@ protected:
     // Runs `body` in the tool before handing the call to the stand-in tool, so every case passes.
     void tool_that_first(std::string_view body) {
         fake_tool(std::string(body) + "\nexec '" +
-                  (fs::path(PROJECT_ROOT) / "target/debug/vask").string() + "' \"$@\"");
+                  std::string(STAND_IN_TOOL) + "' \"$@\"");
     }
 };
 

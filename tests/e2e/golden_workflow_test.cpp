@@ -186,7 +186,7 @@ TEST_F(GoldenWorkflow, AHungToolIsStoppedWithItsProcessGroup) {
               "  echo $$ >> '" + pids.string() + "'\n"
               "  sleep 30;;\n"
               "esac\n"
-              "exec '" + (fs::path(PROJECT_ROOT) / "target/debug/vask").string() + "' \"$@\"");
+              "exec '" + std::string(STAND_IN_TOOL) + "' \"$@\"");
     const Result result = suite({"golden_stop_all", "golden_deliver_no_target", "golden_setup"},
                                 {{"GOLDEN_TOOL_TIMEOUT", "2"}, {"GOLDEN_DIFF", "1"}});
     EXPECT_EQ(result.status, 101);
