@@ -20,8 +20,8 @@ install(FILES
   runner/registry.hpp runner/source_position.hpp
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/golden/runner")
 install(FILES
-  platform/file.hpp platform/file_descriptor.hpp platform/os_error.hpp platform/process.hpp
-  platform/output_buffer.hpp platform/temp_dir.hpp platform/utf8.hpp
+  platform/command.hpp platform/file.hpp platform/file_descriptor.hpp platform/os_error.hpp
+  platform/output_buffer.hpp platform/process.hpp platform/temp_dir.hpp platform/utf8.hpp
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/golden/platform")
 
 configure_package_config_file(

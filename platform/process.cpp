@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +15,7 @@
 #include "platform/output_buffer.hpp"
 #include "platform/process_group.hpp"
 #include "platform/process_scope.hpp"
-
-extern char** environ;
+#include "platform/spawn.hpp"
 
 namespace platform {
 
@@ -36,176 +34,6 @@ std::optional<int> ExitStatus::signal() const {
 }
 
 namespace {
-
-struct Pipe {
-    FileDescriptor read_end;
-    FileDescriptor write_end;
-};
-
-// Moves a descriptor above the standard three, so that the child's dup2 onto 0, 1 and 2 can
-// never overwrite a pipe end it still has to install.
-std::optional<OsError> lift_above_standard_streams(FileDescriptor& fd) {
-    if (fd.get() > STDERR_FILENO) {
-        return std::nullopt;
-    }
-    const int lifted = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    if (lifted < 0) {
-        return OsError(errno);
-    }
-    fd = FileDescriptor(lifted);
-    return std::nullopt;
-}
-
-// Close-on-exec on both ends keeps concurrently started children from inheriting each other's pipes.
-std::variant<Pipe, OsError> make_pipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return OsError(errno);
-    }
-    Pipe pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
-    for (FileDescriptor* end : {&pipe.read_end, &pipe.write_end}) {
-        if (auto error = lift_above_standard_streams(*end)) {
-            return *error;
-        }
-    }
-    return pipe;
-}
-
-// The inherited environment with the overrides applied in order.
-std::vector<std::string> child_environment(const Command& command) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        entries.emplace_back(*entry);
-    }
-    for (const auto& [name, value] : command.environment_overrides) {
-        const std::string prefix = name + "=";
-        auto existing = std::find_if(entries.begin(), entries.end(),
-                                     [&](const std::string& entry) { return entry.starts_with(prefix); });
-        if (existing != entries.end()) {
-            *existing = prefix + value;
-        } else {
-            entries.push_back(prefix + value);
-        }
-    }
-    return entries;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (std::string& text : strings) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-class SpawnFileActions {
-public:
-    SpawnFileActions() { error_ = ::posix_spawn_file_actions_init(&actions_); }
-    ~SpawnFileActions() {
-        if (error_ == 0) {
-            ::posix_spawn_file_actions_destroy(&actions_);
-        }
-    }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-
-    int init_error() const { return error_; }
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_{};
-    int error_ = 0;
-};
-
-class SpawnAttributes {
-public:
-    SpawnAttributes() { error_ = ::posix_spawnattr_init(&attributes_); }
-    ~SpawnAttributes() {
-        if (error_ == 0) {
-            ::posix_spawnattr_destroy(&attributes_);
-        }
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    int init_error() const { return error_; }
-    posix_spawnattr_t* get() { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_{};
-    int error_ = 0;
-};
-
-// The child starts in a session of its own, with no blocked signals and with the default SIGPIPE
-// action, whatever the calling thread has blocked or ignored.
-int configure_child(SpawnAttributes& attributes) {
-    sigset_t none;
-    sigset_t broken_pipe;
-    sigemptyset(&none);
-    sigemptyset(&broken_pipe);
-    sigaddset(&broken_pipe, SIGPIPE);
-    if (int error = ::posix_spawnattr_setsigmask(attributes.get(), &none)) {
-        return error;
-    }
-    if (int error = ::posix_spawnattr_setsigdefault(attributes.get(), &broken_pipe)) {
-        return error;
-    }
-    // Without a controlling terminal a read of the terminal fails at once instead of stopping the
-    // child; the session's process group lets the child be ended with whatever it started.
-    return ::posix_spawnattr_setflags(attributes.get(),
-                                      POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-}
-
-struct ChildPipes {
-    Pipe input;
-    Pipe output;
-    Pipe error;
-};
-
-std::variant<pid_t, OsError> spawn(const Command& command, ChildPipes& pipes) {
-    // An empty name would otherwise be searched for on PATH.
-    if (command.program.empty()) {
-        return OsError(ENOENT);
-    }
-    SpawnFileActions actions;
-    if (actions.init_error() != 0) {
-        return OsError(actions.init_error());
-    }
-    const std::pair<int, int> installs[] = {
-        {pipes.input.read_end.get(), STDIN_FILENO},
-        {pipes.output.write_end.get(), STDOUT_FILENO},
-        {pipes.error.write_end.get(), STDERR_FILENO},
-    };
-    for (const auto& [from, to] : installs) {
-        if (int error = ::posix_spawn_file_actions_adddup2(actions.get(), from, to)) {
-            return OsError(error);
-        }
-    }
-    SpawnAttributes attributes;
-    if (attributes.init_error() != 0) {
-        return OsError(attributes.init_error());
-    }
-    if (int error = configure_child(attributes)) {
-        return OsError(error);
-    }
-
-    std::vector<std::string> argument_strings;
-    argument_strings.reserve(command.arguments.size() + 1);
-    argument_strings.push_back(command.program);
-    argument_strings.insert(argument_strings.end(), command.arguments.begin(), command.arguments.end());
-    std::vector<char*> argv = pointers_to(argument_strings);
-    std::vector<std::string> environment_strings = child_environment(command);
-    std::vector<char*> envp = pointers_to(environment_strings);
-
-    pid_t pid = -1;
-    if (int error = ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(),
-                                   envp.data())) {
-        return OsError(error);
-    }
-    return pid;
-}
 
 // A larger pipe lets a tool that writes much run ahead of the reads and wakes the reader far
 // less often. Pipes that stay small cost nothing, and where the system refuses (the user's pipe

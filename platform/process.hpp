@@ -3,32 +3,13 @@
 
 #include <chrono>
 #include <optional>
-#include <string>
-#include <utility>
 #include <variant>
-#include <vector>
 
+#include "command.hpp"
 #include "os_error.hpp"
 #include "output_buffer.hpp"
 
 namespace platform {
-
-struct Command {
-    std::string program;  // a path, or a bare name looked up on PATH
-    std::vector<std::string> arguments{};
-    // Set in the child on top of the inherited environment, in this order.
-    std::vector<std::pair<std::string, std::string>> environment_overrides{};
-    // How long to keep reading after the program has exited, for output that something it left
-    // running still holds open.
-    std::chrono::milliseconds lingering_output_grace{1000};
-    // How long the program may run; when it passes, the program's whole process group is ended.
-    std::optional<std::chrono::milliseconds> time_limit{};
-
-    Command& arg(std::string argument) {
-        arguments.push_back(std::move(argument));
-        return *this;
-    }
-};
 
 // The raw status that waiting for a child gave.
 struct ExitStatus {
