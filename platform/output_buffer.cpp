@@ -9,10 +9,11 @@ namespace platform {
 
 namespace {
 
+// Most tools write a few lines: their streams never leave the first mapping.
 constexpr std::size_t first_capacity = 64 * 1024;
-// The least room handed out: what one read of a full default-sized pipe takes.
-constexpr std::size_t least_room = 64 * 1024;
 constexpr std::size_t huge_page = 2 * 1024 * 1024;
+// How far ahead of the reads pages are kept faulted in: one read of a full default-sized pipe.
+constexpr std::size_t read_ahead = 64 * 1024;
 
 // Faults in the next pages ahead of the reads in one call, which costs far less than faulting
 // them one by one as the reads write them. Where the call is unknown, the reads fault them in.
@@ -63,13 +64,14 @@ void OutputBuffer::grow(std::size_t capacity) {
 }
 
 std::span<char> OutputBuffer::room() {
-    if (bytes_.capacity_ - bytes_.size_ < least_room) {
+    // Grown only when full: growing earlier would put a tool's first line in a huge page.
+    if (bytes_.size_ == bytes_.capacity_) {
         // Whole huge pages from the first one on, so a moved mapping can stay aligned to them.
         grow(bytes_.capacity_ < first_capacity ? first_capacity
              : bytes_.capacity_ < huge_page    ? huge_page
                                                : 2 * bytes_.capacity_);
     }
-    if (bytes_.capacity_ >= huge_page && prepared_ < bytes_.size_ + least_room) {
+    if (bytes_.capacity_ >= huge_page && prepared_ < bytes_.size_ + read_ahead) {
         const std::size_t end = std::min(bytes_.capacity_, (bytes_.size_ / huge_page + 2) * huge_page);
         prepare_for_writing(bytes_.data_ + prepared_, end - prepared_);
         prepared_ = end;

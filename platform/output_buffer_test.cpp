@@ -44,6 +44,12 @@ TEST(OutputBuffer, HandsOverEverySizeWholeAndInOrder) {
     }
 }
 
+TEST(OutputBuffer, AFewLinesStayInTheFirstSmallMapping) {
+    OutputBuffer buffer;
+    feed(buffer, pattern(100), 100);
+    EXPECT_EQ(buffer.room().size(), 64 * 1024 - 100) << "a huge page for a few bytes";
+}
+
 TEST(OutputBuffer, ClearDiscardsAndTheBufferCanBeFilledAgain) {
     OutputBuffer buffer;
     feed(buffer, pattern(3 << 20), 1 << 16);
