@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,8 +91,11 @@ std::vector<pid_t> children() {
 void end_adopted() {
     constexpr int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        pid_t reaped = 0;
+        while ((reaped = ::waitpid(-1, nullptr, WNOHANG)) > 0) {
         }
+        // No child at all: nothing was adopted, so the process table need not be read.
+        if (reaped < 0 && errno == ECHILD) return;
         const std::vector<pid_t> left = children();
         if (left.empty()) return;
         for (const pid_t child : left) {
