@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -58,6 +59,20 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Completion> completions_;
+};
+
+// Lends the calling thread's notices to a case for its lifetime.
+class NoticesNamedFor {
+public:
+    NoticesNamedFor(std::string_view case_name, bool backtrace) : backtrace_(backtrace) {
+        set_thread_notices(case_name, backtrace);
+    }
+    ~NoticesNamedFor() { set_thread_notices("main", backtrace_); }
+    NoticesNamedFor(const NoticesNamedFor&) = delete;
+    NoticesNamedFor& operator=(const NoticesNamedFor&) = delete;
+
+private:
+    bool backtrace_;
 };
 
 bool is_failure(ResultKind kind) {
@@ -142,7 +157,8 @@ private:
             if (error.code() != std::errc::resource_unavailable_try_again) {
                 fail("failed to spawn thread to run test: " + std::string(error.what()));
             }
-            // Out of threads: the coordinating thread runs the case itself.
+            // Out of threads: the coordinating thread runs the case itself, under its name.
+            const NoticesNamedFor named(entry.name, case_settings_.backtrace);
             queue_->push({id, run_case(entry, case_settings_)});
             return {};
         }

@@ -159,7 +159,8 @@ TEST_F(RunEndings, WithoutThreadsCasesRunOnTheMainThread) {
     const std::string recorded = read_file(parents);
     ASSERT_FALSE(recorded.empty());
     const std::string parent = recorded.substr(0, recorded.find('\n'));
-    static const std::regex notice("thread '[^']*' \\(([0-9]+)\\) panicked");
+    // Named by its case, as on a thread of its own.
+    static const std::regex notice("thread 'golden_setup' \\(([0-9]+)\\) panicked");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(run.out, match, notice)) << run.out;
     EXPECT_EQ(match[1].str(), parent) << "the case ran on a thread of its own";
