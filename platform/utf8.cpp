@@ -105,6 +105,12 @@ std::string decode_utf8_lossy(std::string_view bytes) {
     return decoded;
 }
 
+std::string_view well_formed_utf8(std::string_view bytes, std::string& storage) {
+    if (is_valid_utf8(bytes)) return bytes;
+    storage = decode_utf8_lossy(bytes);
+    return storage;
+}
+
 void append_utf8_lossy(std::string& text, std::string_view bytes) {
     std::size_t at = 0;
     for (;;) {

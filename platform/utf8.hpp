@@ -15,4 +15,8 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // The same, appended to `text`: a long output is decoded in place, not through a copy.
 void append_utf8_lossy(std::string& text, std::string_view bytes);
 
+// `bytes` themselves when well-formed, otherwise their lossy decoding, kept in `storage`: the
+// usual well-formed output is read where it lies instead of through a copy.
+std::string_view well_formed_utf8(std::string_view bytes, std::string& storage);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "runner/report/json_report.hpp"
 
 #include <string>
+#include <utility>
 
 #include "runner/report/report_text.hpp"
 
@@ -11,8 +12,13 @@ namespace {
 // One event line: "{ ", fields joined by ", ", " }" and a line feed.
 class EventLine {
 public:
+    // Escaped straight into the line: a case's output may be hundreds of megabytes.
     EventLine& text(std::string_view key, std::string_view value) {
-        return raw(key, "\"" + json_escaped(value) + "\"");
+        start(key);
+        line_ += '"';
+        append_json_escaped(line_, value);
+        line_ += '"';
+        return *this;
     }
     EventLine& number(std::string_view key, std::uint64_t value) { return raw(key, std::to_string(value)); }
     EventLine& boolean(std::string_view key, bool value) { return raw(key, value ? "true" : "false"); }
@@ -20,16 +26,24 @@ public:
         return raw(key, seconds_text(value));
     }
 
-    std::string finish() const { return line_ + " }\n"; }
+    // Hands the line over; the event is complete.
+    std::string finish() {
+        line_ += " }\n";
+        return std::move(line_);
+    }
 
 private:
     EventLine& raw(std::string_view key, std::string_view value) {
+        start(key);
+        line_ += value;
+        return *this;
+    }
+
+    void start(std::string_view key) {
         line_ += empty_ ? " \"" : ", \"";
         empty_ = false;
         line_ += key;
         line_ += "\": ";
-        line_ += value;
-        return *this;
     }
 
     std::string line_ = "{";

@@ -7,32 +7,60 @@
 
 namespace runner {
 
+namespace {
+
+bool needs_json_escape(unsigned char byte) {
+    return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F;
+}
+
+// The short escape of a byte, or nothing where it takes the \u00 form.
+std::string_view short_json_escape(unsigned char byte) {
+    switch (byte) {
+        case '"': return "\\\"";
+        case '\\': return "\\\\";
+        case '\b': return "\\b";
+        case '\t': return "\\t";
+        case '\n': return "\\n";
+        case '\f': return "\\f";
+        case '\r': return "\\r";
+        default: return {};
+    }
+}
+
+}  // namespace
+
 std::string json_escaped(std::string_view text) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
-    const std::string decoded = platform::decode_utf8_lossy(text);
     std::string escaped;
-    escaped.reserve(decoded.size());
-    for (const char c : decoded) {
+    append_json_escaped(escaped, text);
+    return escaped;
+}
+
+void append_json_escaped(std::string& escaped, std::string_view text) {
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    constexpr std::size_t tail_room = 64;
+    std::string decoded;
+    text = platform::well_formed_utf8(text, decoded);
+    std::size_t size = text.size();
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-            case 0x22: escaped += "\\\""; break;
-            case 0x5C: escaped += "\\\\"; break;
-            case 0x08: escaped += "\\b"; break;
-            case 0x09: escaped += "\\t"; break;
-            case 0x0A: escaped += "\\n"; break;
-            case 0x0C: escaped += "\\f"; break;
-            case 0x0D: escaped += "\\r"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    escaped += "\\u00";
-                    escaped += hex_digits[byte >> 4];
-                    escaped += hex_digits[byte & 0x0F];
-                } else {
-                    escaped += c;
-                }
+        if (needs_json_escape(byte)) size += short_json_escape(byte).empty() ? 5 : 1;
+    }
+    escaped.reserve(escaped.size() + size + tail_room);
+    std::size_t plain_from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (!needs_json_escape(byte)) continue;
+        escaped.append(text.substr(plain_from, at - plain_from));
+        plain_from = at + 1;
+        if (const std::string_view short_form = short_json_escape(byte); !short_form.empty()) {
+            escaped.append(short_form);
+        } else {
+            escaped.append("\\u00");
+            escaped += hex_digits[byte >> 4];
+            escaped += hex_digits[byte & 0x0F];
         }
     }
-    return escaped;
+    escaped.append(text.substr(plain_from));
 }
 
 std::string seconds_text(std::chrono::nanoseconds duration) {

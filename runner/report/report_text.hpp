@@ -14,6 +14,10 @@ namespace runner {
 // up pass unchanged, so the text stays UTF-8.
 std::string json_escaped(std::string_view text);
 
+// The same, appended to `escaped`. Room is reserved for the escaped text and a short tail, so a
+// long value can be closed and its line finished without another copy.
+void append_json_escaped(std::string& escaped, std::string_view text);
+
 // `duration` as seconds (whole seconds plus nanoseconds / 10^9, as a double) in the shortest plain
 // decimal form that reads back as the same double: no exponent, no trailing zeros, and no
 // decimal point for a whole number ("0", "1.5", "0.000000001").

@@ -68,7 +68,7 @@ void XmlReport::write_testcase(const CaseResult& result) {
                 return;
             }
             out_.write("><system-out>");
-            out_.write(xml_character_data(result.output));
+            write_xml_character_data(out_, result.output);
             out_.write("</system-out>");
             out_.write("</testcase>");
             return;
@@ -83,7 +83,7 @@ void XmlReport::write_testcase(const CaseResult& result) {
             }
             if (!result.output.empty()) {
                 out_.write("<system-out>");
-                out_.write(xml_character_data(result.output));
+                write_xml_character_data(out_, result.output);
                 out_.write("</system-out>");
             }
             out_.write("</testcase>");

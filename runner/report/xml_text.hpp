@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/report/output.hpp"
+
 namespace runner {
 
 // Case output as a sequence of CDATA sections joined by "&#xA;" for its line feeds and "&#xD;"
@@ -18,6 +20,9 @@ namespace runner {
 // <![CDATA[a]]>&#xA;<![CDATA[b]]>&#xA;<![CDATA[]]>.
 // Built line by line, so text that itself holds "<![CDATA[" before a line break is kept intact.
 std::string xml_character_data(std::string_view output);
+
+// The same, written to `out` in pieces: a long output is never held encoded whole.
+void write_xml_character_data(Sink& out, std::string_view output);
 
 // A value for a double-quoted attribute: & < > " become entity references, line feed, carriage
 // return and tab become character references so that they survive attribute normalisation.

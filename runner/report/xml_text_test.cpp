@@ -1,6 +1,11 @@
 #include "runner/report/xml_text.hpp"
 
 #include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "runner/report/test_sinks.hpp"
 
 namespace runner {
 namespace {
@@ -104,6 +109,26 @@ TEST(XmlCharacterData, ReplacesCharactersXmlForbids) {
     for (const TextCase& c : cases) {
         EXPECT_EQ(xml_character_data(c.input), c.expected) << testing::PrintToString(c.input);
     }
+}
+
+TEST(XmlCharacterData, WritesALongOutputInPiecesThatJoinToTheWholeForm) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line ]]> and <? with \x1B\n";
+    text += std::string(300000, 'p');  // one plain run longer than a piece
+    testing_support::RecordingSink sink;
+
+    write_xml_character_data(sink, text);
+
+    EXPECT_GT(sink.writes.size(), 10u);
+    EXPECT_EQ(sink.text(), xml_character_data(text));
+    EXPECT_EQ(read_back(sink.text()), std::regex_replace(text, std::regex("\x1B"), "\xE2\x90\x9B"));
+    for (const std::string& piece : sink.writes) {
+        EXPECT_TRUE(piece.size() <= 64 * 1024 || piece == std::string(300000, 'p')) << piece.size();
+    }
+
+    testing_support::RecordingSink short_sink;
+    write_xml_character_data(short_sink, "a\nb");
+    EXPECT_EQ(short_sink.writes, std::vector<std::string>{"<![CDATA[a]]>&#xA;<![CDATA[b]]>"});
 }
 
 TEST(XmlAttributeValue, EscapesMarkupAndWhiteSpaceAndReplacesForbiddenCharacters) {
