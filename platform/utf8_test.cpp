@@ -40,6 +40,19 @@ TEST(Utf8, ReplacesEachMaximalIllFormedSubpart) {
     }
 }
 
+TEST(Utf8, WellFormedViewCopiesOnlyIllFormedInput) {
+    std::string storage;
+    const std::string well_formed = "caf\xC3\xA9";
+    const std::string_view kept = well_formed_utf8(well_formed, storage);
+    EXPECT_EQ(kept.data(), well_formed.data());
+    EXPECT_TRUE(storage.empty());
+
+    const std::string ill_formed = "a\xFF" "b";
+    const std::string_view decoded = well_formed_utf8(ill_formed, storage);
+    EXPECT_EQ(decoded, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(decoded.data(), storage.data());
+}
+
 TEST(Utf8, KeepsWellFormedInputUnchanged) {
     std::string long_mixed;
     for (int i = 0; i < 1000; ++i) {
