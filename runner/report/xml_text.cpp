@@ -41,7 +41,10 @@ public:
         if (text_.size() + text.size() > piece_size) {
             flush();
             // A long plain run goes out where it lies.
-            if (text.size() >= piece_size) return out_.write(text);
+            if (text.size() >= piece_size) {
+                out_.write(text);
+                return;
+            }
         }
         text_ += text;
     }

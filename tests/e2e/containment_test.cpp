@@ -85,9 +85,16 @@ TEST_F(Containment, DeepHomesGoUnderATightDescriptorLimit) {
     // time share (removing directories is slow on some disks: the unit tests go deeper).
     fake_tool("mkdir -p \"$HOME/$(printf 'd/%.0s' {1..300})\"\nexec '" +
               std::string(STAND_IN_TOOL) + "' \"$@\"");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers look at memory through a pipe of their own: out of descriptors, a type check
+    // reports a sound object as a bad one. Still far fewer descriptors than the trees are deep.
+    const std::string descriptors = "64";
+#else
+    const std::string descriptors = "24";
+#endif
     const Result result =
-        run("bash", {"-c", "ulimit -n 24 && TMPDIR='" + homes().string() + "' exec '" +
-                               FIXTURE_SUITE_PATH + "' --test-threads 4"});
+        run("bash", {"-c", "ulimit -n " + descriptors + " && TMPDIR='" + homes().string() +
+                               "' exec '" + FIXTURE_SUITE_PATH + "' --test-threads 4"});
     EXPECT_NE(result.out.find("test result: "), std::string::npos) << result.out << result.err;
     EXPECT_EQ(result.out.find("could not remove"), std::string::npos) << result.out;
 }
