@@ -58,43 +58,29 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     return pointers;
 }
 
-class SpawnFileActions {
+// A posix_spawn settings object, initialised with the object and destroyed with it.
+template <typename Settings, int (*initialise)(Settings*), int (*destroy)(Settings*)>
+class SpawnSettings {
 public:
-    SpawnFileActions() { error_ = ::posix_spawn_file_actions_init(&actions_); }
-    ~SpawnFileActions() {
-        if (error_ == 0) {
-            ::posix_spawn_file_actions_destroy(&actions_);
-        }
+    SpawnSettings() : error_(initialise(&settings_)) {}
+    ~SpawnSettings() {
+        if (error_ == 0) destroy(&settings_);
     }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
 
     int init_error() const { return error_; }
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    Settings* get() { return &settings_; }
 
 private:
-    posix_spawn_file_actions_t actions_{};
-    int error_ = 0;
+    Settings settings_{};
+    int error_;
 };
 
-class SpawnAttributes {
-public:
-    SpawnAttributes() { error_ = ::posix_spawnattr_init(&attributes_); }
-    ~SpawnAttributes() {
-        if (error_ == 0) {
-            ::posix_spawnattr_destroy(&attributes_);
-        }
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    int init_error() const { return error_; }
-    posix_spawnattr_t* get() { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_{};
-    int error_ = 0;
-};
+using SpawnFileActions = SpawnSettings<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                       ::posix_spawn_file_actions_destroy>;
+using SpawnAttributes =
+    SpawnSettings<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
 
 // The child starts in a session of its own, with no blocked signals and with the default SIGPIPE
 // action, whatever the calling thread has blocked or ignored.
