@@ -27,12 +27,23 @@
 namespace platform::interrupt {
 namespace {
 
+// A process as the process table shows it; the start time tells a process from a later one that
+// was given the same number.
+struct ProcessEntry {
+    pid_t pid = 0;
+    pid_t group = 0;
+    pid_t session = 0;
+    unsigned long long start_time = 0;
+};
+
 struct Record {
     // Held by every Recording, and by the signal thread from the interruption to the end.
     std::mutex mutex;
     std::multiset<pid_t> groups;
-    std::multiset<std::filesystem::path> directories;
+    std::multiset<std::filesystem::path> paths;
     std::function<void()> last_words;
+    // The children the process had before it started any: never ended, nor their sessions.
+    std::vector<ProcessEntry> prior_children;
     // Set once everything has been undone and the mutex is held for good.
     std::atomic<bool> undone{false};
 };
@@ -60,8 +71,8 @@ sigset_t signals_to_handle() {
 }
 
 // The process's children, from the process table; empty where it cannot be read.
-std::vector<pid_t> children() {
-    std::vector<pid_t> found;
+std::vector<ProcessEntry> children() {
+    std::vector<ProcessEntry> found;
     const std::unique_ptr<DIR, int (*)(DIR*)> table(::opendir("/proc"), &::closedir);
     if (!table) return found;
     const pid_t self = ::getpid();
@@ -71,24 +82,51 @@ std::vector<pid_t> children() {
         if (pid <= 0 || *end != '\0') continue;
         const std::string path = std::string("/proc/") + entry->d_name + "/stat";
         const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        char stat[512];
+        char stat[1024];
         const ssize_t size = file.is_open() ? ::read(file.get(), stat, sizeof stat - 1) : -1;
         if (size <= 0) continue;
         stat[size] = '\0';
-        // "pid (name) state ppid ...": the name may hold anything, so read from its last ')'.
+        // "pid (name) state ppid pgrp session ... starttime ...": the name may hold anything, so
+        // read from its last ')'; the start time is the 22nd field.
         const char* name_end = std::strrchr(stat, ')');
         char state = 0;
         long parent = 0;
-        if (name_end != nullptr && std::sscanf(name_end + 1, " %c %ld", &state, &parent) == 2 &&
+        long group = 0;
+        long session = 0;
+        unsigned long long start_time = 0;
+        if (name_end != nullptr &&
+            std::sscanf(name_end + 1,
+                        " %c %ld %ld %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
+                        "%*s %llu",
+                        &state, &parent, &group, &session, &start_time) == 5 &&
             parent == self) {
-            found.push_back(static_cast<pid_t>(pid));
+            found.push_back({static_cast<pid_t>(pid), static_cast<pid_t>(group),
+                             static_cast<pid_t>(session), start_time});
         }
     }
     return found;
 }
 
-// Ends what the process adopted, and what those leave behind in turn, until no child remains.
-void end_adopted() {
+bool has_children() {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+// Whether ending `child` could reach a process this process did not start: a child it had before
+// it started any, or anything in the process's own session or in such a child's. Every child
+// started here leads a session of its own, and what it starts can never join an older one.
+bool not_ours(const ProcessEntry& child, const std::vector<ProcessEntry>& prior) {
+    if (child.session == ::getsid(0)) return true;
+    for (const ProcessEntry& before : prior) {
+        if (before.pid == child.pid && before.start_time == child.start_time) return true;
+        if (before.session == child.session) return true;
+    }
+    return false;
+}
+
+// Ends what the process adopted, and what those leave behind in turn, until no child of its
+// making remains.
+void end_adopted(const std::vector<ProcessEntry>& prior) {
     constexpr int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
         pid_t reaped = 0;
@@ -96,13 +134,14 @@ void end_adopted() {
         }
         // No child at all: nothing was adopted, so the process table need not be read.
         if (reaped < 0 && errno == ECHILD) return;
-        const std::vector<pid_t> left = children();
-        if (left.empty()) return;
-        for (const pid_t child : left) {
-            const pid_t group = ::getpgid(child);
-            if (group > 0 && group != ::getpgrp()) ::killpg(group, SIGKILL);
-            ::kill(child, SIGKILL);
+        bool ended = false;
+        for (const ProcessEntry& child : children()) {
+            if (not_ours(child, prior)) continue;
+            if (child.group > 0 && child.group != ::getpgrp()) ::killpg(child.group, SIGKILL);
+            ::kill(child.pid, SIGKILL);
+            ended = true;
         }
+        if (!ended) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -111,8 +150,8 @@ void end_adopted() {
 void undo(Record& state) {
     state.undone = true;
     for (const pid_t group : state.groups) ::killpg(group, SIGKILL);
-    end_adopted();
-    for (const auto& path : state.directories) {
+    end_adopted(state.prior_children);
+    for (const auto& path : state.paths) {
         if (const auto failure = remove_tree(path)) {
             (void)write_all(STDERR_FILENO, "warning: " + describe(*failure) + "\n");
         }
@@ -153,7 +192,15 @@ void start_signal_thread(sigset_t set) {
 
 Recording::Recording() : lock_(record().mutex) {}
 
-void adopt_orphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+void adopt_orphans() {
+    // The process table is read only in the rare start with children, such as after `exec`.
+    if (has_children()) {
+        std::vector<ProcessEntry> prior = children();
+        const std::lock_guard lock(record().mutex);
+        record().prior_children = std::move(prior);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
 
 void undo_all() {
     Record& state = record();
@@ -164,7 +211,7 @@ void undo_all() {
 
 void Recording::process_group(pid_t group) { record().groups.insert(group); }
 
-void Recording::directory(const std::filesystem::path& path) { record().directories.insert(path); }
+void Recording::path(const std::filesystem::path& path) { record().paths.insert(path); }
 
 void untrack_process_group(pid_t group) {
     Record& state = record();
@@ -174,11 +221,11 @@ void untrack_process_group(pid_t group) {
     }
 }
 
-void untrack_directory(const std::filesystem::path& path) {
+void untrack_path(const std::filesystem::path& path) {
     Record& state = record();
     const std::lock_guard lock(state.mutex);
-    if (const auto found = state.directories.find(path); found != state.directories.end()) {
-        state.directories.erase(found);
+    if (const auto found = state.paths.find(path); found != state.paths.end()) {
+        state.paths.erase(found);
     }
 }
 

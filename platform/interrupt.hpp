@@ -1,7 +1,7 @@
 #pragma once
-// What an interrupted run must undo before it ends: the process groups of the children it started
-// and the temporary directories it made. Child processes and temporary directories record
-// themselves here while they live; this record is the one piece of process-wide state the
+// What a run must undo before it ends, interrupted or not: the process groups of the children it
+// started, what they left behind, and the paths it made (temporary directories, files being
+// written). These record themselves here; this record is the one piece of process-wide state the
 // platform layer keeps.
 
 #include <filesystem>
@@ -13,7 +13,7 @@
 namespace platform::interrupt {
 
 // Making something that an interruption must undo (starting a child in a process group of its
-// own, creating a directory) and recording it happen while a Recording lives, so that an
+// own, creating a directory or a file) and recording it happen while a Recording lives, so that an
 // interruption never falls between the two and leaves it unrecorded. Once an interruption has
 // begun, creating a Recording waits for the end of the process, so nothing new is made.
 class Recording {
@@ -23,23 +23,30 @@ public:
     Recording& operator=(const Recording&) = delete;
 
     void process_group(pid_t group);
-    void directory(const std::filesystem::path& path);
+    // A directory (removed with everything in it) or a file, removed when the process ends.
+    void path(const std::filesystem::path& path);
 
 private:
     std::unique_lock<std::mutex> lock_;
 };
 
-// Forgets what has been undone already (the group reaped, the directory removed).
+// Forgets what has been undone already (the group reaped, the path removed or renamed). A path
+// that something else may bring back, such as a home that an escaped process re-creates, stays
+// recorded instead, so that the end of the process removes it again.
 void untrack_process_group(pid_t group);
-void untrack_directory(const std::filesystem::path& path);
+void untrack_path(const std::filesystem::path& path);
 
 // Makes the process the reaper of its orphaned descendants (on Linux), so that processes which
 // left a child's group (a new session, a group of their own) come back to it and can be ended.
+// Call it before starting any child: the children the process has at that moment (a shell that
+// replaced itself by this program may have started some) are not its doing and are never ended.
 void adopt_orphans();
 
 // For every way the process ends, early or not: kills every tracked process group and every
-// process the process adopted (with its group), then removes every tracked directory, naming on
-// standard error what cannot be removed. Nothing is made, recorded or forgotten afterwards.
+// process the process adopted (with its group), then removes every tracked path, naming on
+// standard error what cannot be removed. Processes of the process's own session, and the children
+// it had before it adopted orphans, are left alone: no child started here stays in that session.
+// Nothing is made, recorded or forgotten afterwards.
 void undo_all();
 
 // While it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT (unless the process ignores them) are taken

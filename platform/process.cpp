@@ -145,7 +145,8 @@ private:
 };
 
 struct DrainEnd {
-    bool left_open = false;
+    bool output_cut_off = false;
+    bool error_cut_off = false;
     bool timed_out = false;
 };
 
@@ -165,9 +166,10 @@ DrainEnd drain(StreamReader& output, StreamReader& error, ExitWatch& exit, pid_t
     // With no deadline to keep, the exit is awaited after the streams end.
     while (output.is_open() || error.is_open() || (deadline && !exit.exited())) {
         if (give_up && Clock::now() >= *give_up) {
+            end.output_cut_off = output.is_open();
+            end.error_cut_off = error.is_open();
             output.close();
             error.close();
-            end.left_open = true;
             break;
         }
         if (deadline && !exit.exited() && Clock::now() >= *deadline) {
@@ -258,7 +260,7 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command,
         return *failure;
     }
     CapturedOutput captured{std::get<ExitStatus>(status), output.take(), error.take(),
-                            drained.left_open, drained.timed_out};
+                            drained.output_cut_off, drained.error_cut_off, drained.timed_out};
     if (ProcessScope* scope = ProcessScope::current()) scope->keep(std::move(child));
     return captured;
 }

@@ -25,10 +25,14 @@ struct CapturedOutput {
     ExitStatus status;
     OutputBytes standard_output;
     OutputBytes standard_error;
-    // The program exited but its output stayed open past the grace period: reading stopped there.
-    bool output_left_open = false;
+    // The program exited but something it started held the stream open past the grace period:
+    // reading stopped there, so the stream holds only what came by then.
+    bool standard_output_cut_off = false;
+    bool standard_error_cut_off = false;
     // The time limit passed and the process group was ended; what was read by then is kept.
     bool timed_out = false;
+
+    bool output_cut_off() const { return standard_output_cut_off || standard_error_cut_off; }
 };
 
 // How the end of the program is noticed while its output is read: through a descriptor that the

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/interrupt.hpp"
 
 namespace platform {
 namespace {
@@ -32,9 +31,9 @@ ProcessScope::Closing ProcessScope::close() {
                 closing.removal = std::move(failure);
             }
         }
-        // Removed before it is forgotten, so an interruption in between cannot leave it behind.
-        interrupt::untrack_directory(directory);
     }
+    // The directories stay in the interrupt record: a process that escaped the groups may
+    // re-create one, and the end of the process, which ends such processes, removes it again.
     directories_.clear();
     return closing;
 }

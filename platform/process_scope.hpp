@@ -15,7 +15,8 @@ namespace platform {
 // While a ProcessScope lives on a thread, children that run_to_completion waited for there keep
 // their process groups, and temporary directories released there stay, until the scope closes.
 // Closing ends the groups first and then removes the directories, so nothing a child left
-// running outlives the scope or writes into a directory after its removal.
+// running outlives the scope or writes into a directory after its removal. What escaped the
+// groups ends with the process, which then removes the directories once more.
 class ProcessScope {
 public:
     ProcessScope();

@@ -208,12 +208,21 @@ TEST_P(ExitNoticed, StopsReadingWhatALeftoverProcessHoldsOpen) {
     const auto started = std::chrono::steady_clock::now();
     const auto captured = run_ok(command, GetParam());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-    EXPECT_TRUE(captured.output_left_open);
+    EXPECT_TRUE(captured.standard_output_cut_off);
+    EXPECT_TRUE(captured.standard_error_cut_off);
     EXPECT_EQ(captured.standard_output, "started\n");
     EXPECT_EQ(captured.standard_error, "also\n");
     EXPECT_EQ(captured.status.code(), 0);
 
-    EXPECT_FALSE(run_ok(shell("sleep 0.2; echo done"), GetParam()).output_left_open);
+    // Only the stream that stays open is cut off.
+    Command error_held = shell("sleep 5 >/dev/null & echo whole");
+    error_held.lingering_output_grace = std::chrono::milliseconds(100);
+    const auto partly = run_ok(error_held, GetParam());
+    EXPECT_FALSE(partly.standard_output_cut_off);
+    EXPECT_TRUE(partly.standard_error_cut_off);
+    EXPECT_EQ(partly.standard_output, "whole\n");
+
+    EXPECT_FALSE(run_ok(shell("sleep 0.2; echo done"), GetParam()).output_cut_off());
 }
 
 TEST_P(ExitNoticed, ATimeLimitEndsTheWholeGroupAndKeepsWhatWasRead) {

@@ -50,7 +50,7 @@ std::variant<TempDir, OsError> TempDir::create(const std::filesystem::path& pare
     for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
         std::filesystem::path candidate = parent / random_name();
         if (::mkdir(candidate.c_str(), 0700) == 0) {
-            recording.directory(candidate);
+            recording.path(candidate);
             return TempDir(std::move(candidate));
         }
         if (errno != EEXIST) {
@@ -84,7 +84,7 @@ TempDir::~TempDir() {
         (void)write_all(STDERR_FILENO, "warning: " + describe(*failure) + "\n");
     }
     // Removed before it is forgotten, so an interruption in between cannot leave it behind.
-    interrupt::untrack_directory(path_);
+    interrupt::untrack_path(path_);
 }
 
 }  // namespace platform

@@ -1,14 +1,17 @@
 #include "runner/entry.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 #include "platform/file.hpp"
+#include "platform/file_descriptor.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
@@ -18,21 +21,44 @@ namespace runner {
 namespace {
 
 // Lets a test engine tell a crash from a finished run: the file exists while the runner works and
-// goes only when the runner ends normally, whatever the verdict.
+// goes only when the runner ends normally, whatever the verdict. Only the file this run made is
+// removed: a path that exists already (a file, a link, a device) is left exactly as it is, and so
+// is a file put in the place of the runner's own (which stays open, so that no other file can
+// have its number).
 class PrematureExitFile {
 public:
-    explicit PrematureExitFile(std::optional<std::string> path) : path_(std::move(path)) {
-        if (path_) (void)platform::write_file(*path_, "");
+    explicit PrematureExitFile(const std::optional<std::string>& path) {
+        if (!path) return;
+        file_ = platform::FileDescriptor(
+            ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file_.is_open()) {
+            path_ = *path;
+            return;
+        }
+        const int error = errno;
+        const std::string name(variable::premature_exit_file);
+        (void)platform::write_all(
+            STDERR_FILENO,
+            error == EEXIST ? "warning: " + name + " names " + *path +
+                                  ", which exists already; it is left as it is\n"
+                            : "warning: could not create " + name + " " + *path + ": " +
+                                  platform::OsError(error).describe() + "\n");
     }
     ~PrematureExitFile() {
-        std::error_code ignored;
-        if (path_) std::filesystem::remove(*path_, ignored);
+        struct stat made {};
+        struct stat now {};
+        if (file_.is_open() && ::fstat(file_.get(), &made) == 0 &&
+            ::lstat(path_.c_str(), &now) == 0 && now.st_dev == made.st_dev &&
+            now.st_ino == made.st_ino) {
+            ::unlink(path_.c_str());
+        }
     }
     PrematureExitFile(const PrematureExitFile&) = delete;
     PrematureExitFile& operator=(const PrematureExitFile&) = delete;
 
 private:
-    std::optional<std::string> path_;
+    std::string path_;
+    platform::FileDescriptor file_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -17,17 +18,15 @@
 #include "golden/runner/assertions.hpp"
 #include "golden/runner/capture.hpp"
 #include "golden/runner/failure.hpp"
+#include "golden/platform/replace_file.hpp"
 #include "tests/golden_diff.hpp"
+#include "tests/golden_variables.hpp"
 
 namespace golden {
 namespace {
 
 // The text of a failed result that was used as if it had succeeded.
 constexpr std::string_view error_result_text = "called `value()` on an error result";
-
-constexpr const char* tool_timeout_variable = "GOLDEN_TOOL_TIMEOUT";
-// A limit beyond any run's life; keeps every limit far from overflowing a clock.
-constexpr std::int64_t max_tool_timeout_seconds = 1'000'000'000;
 
 std::filesystem::path project_root() { return GOLDEN_PROJECT_ROOT; }
 
@@ -112,17 +111,6 @@ std::filesystem::path tool_path() {
     return default_tool_path();
 }
 
-// A switch of the golden workflow: set to any value but "0", the empty value included.
-bool switch_set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && std::string_view(value) != "0";
-}
-
-std::optional<std::chrono::milliseconds> tool_time_limit() {
-    const char* value = std::getenv(tool_timeout_variable);
-    return value == nullptr ? std::nullopt : parse_tool_timeout(value);
-}
-
 // "2", "0.5", "1.25": the limit in seconds, as short as it goes.
 std::string seconds_text(std::chrono::milliseconds limit) {
     std::string text = std::to_string(limit.count() / 1000);
@@ -133,44 +121,49 @@ std::string seconds_text(std::chrono::milliseconds limit) {
     return text;
 }
 
+// Under a build system that runs the suite from copies of its files (`bazel run`), update mode
+// reads and writes the workspace's own golden files instead.
+std::filesystem::path golden_files_dir() {
+    if (switch_on(update_variable)) {
+        if (const auto workspace = update_workspace()) return *workspace / "tests/golden/vask";
+    }
+    return golden_dir();
+}
+
 std::filesystem::path golden_path(std::string_view case_name, std::string_view suffix) {
-    return golden_dir() / (std::string(case_name) + std::string(suffix));
+    return golden_files_dir() / (std::string(case_name) + std::string(suffix));
 }
 
-// Update mode keeps what a stopped tool left: its exit code says nothing about the tool.
-bool updating(const platform::CapturedOutput& output) {
-    return switch_set("GOLDEN_UPDATE") && !output.timed_out;
+// "6 (SIGABRT)"
+std::string signal_text(int signal) {
+    const char* name = ::sigabbrev_np(signal);
+    return std::to_string(signal) + (name != nullptr ? " (SIG" + std::string(name) + ")" : "");
 }
 
-// Writes `bytes` to a new file beside `path` and renames it over `path`, so that readers see the
-// old content or the new, never a part. The file keeps the mode of the one it replaces.
-std::optional<platform::OsError> replace_file(const std::filesystem::path& path,
-                                              std::string_view bytes) {
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644;
-    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    platform::FileDescriptor file(::mkstemp(temp.data()));
-    if (!file.is_open()) return platform::OsError(errno);
-    struct Removal {
-        const std::string& path;
-        bool done = false;
-        ~Removal() {
-            if (!done) ::unlink(path.c_str());
-        }
-    } removal{temp};
-    if (::fchmod(file.get(), mode) != 0) return platform::OsError(errno);
-    if (auto error = platform::write_all(file, bytes)) return error;
-    if (::close(file.release()) != 0) return platform::OsError(errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return platform::OsError(errno);
-    removal.done = true;
+// Why this run's outcome must not become the expected behaviour: a tool that was stopped,
+// crashed, or whose output was cut off says nothing of what the tool does. Empty when it may.
+std::optional<std::string> not_recordable(const platform::CapturedOutput& output) {
+    if (output.timed_out) return "the tool ran longer than its time limit and was stopped";
+    if (const auto signal = output.status.signal()) {
+        return "the tool was ended by signal " + signal_text(*signal);
+    }
+    if (output.output_cut_off()) {
+        return "something the tool started kept its output open, so reading was cut off";
+    }
     return std::nullopt;
+}
+
+// Says in the case output why a golden file that disagrees with the run was left as it is.
+void note_not_updated(const std::filesystem::path& path, std::string_view reason) {
+    runner::print_err("note: " + path.string() + " was not updated: " + std::string(reason) +
+                      "\n");
 }
 
 // Gives the golden file at `path` the content `bytes`, and says so on the process's standard
 // error, where the user sees it whatever the report and whether or not case output is shown.
 void update_golden_file(const std::filesystem::path& path, std::string_view bytes,
                         Position where) {
-    if (const auto error = replace_file(path, bytes)) {
+    if (const auto error = platform::replace_file(path, bytes)) {
         runner::fail("Failed to write " + path.string() + ": " + error->describe(), where);
     }
     (void)platform::write_all(STDERR_FILENO, "updated " + path.string() + "\n");
@@ -195,6 +188,9 @@ bool holds_bytes(const std::filesystem::path& path, std::string_view bytes) {
 void print_mismatch(const std::filesystem::path& path, const platform::CapturedOutput& output,
                     std::optional<std::string_view> expected_stdout = std::nullopt) {
     std::string text = "\ngolden file: " + path.string() + "\n";
+    if (const auto signal = output.status.signal()) {
+        text += "the tool was ended by signal " + signal_text(*signal) + "\n";
+    }
     if (expected_stdout) {
         text += "--- expected (the golden file)\n+++ actual (the tool's standard output)\n";
         text += line_diff(*expected_stdout, output.standard_output);
@@ -314,40 +310,6 @@ std::variant<std::int32_t, ExitCodeError> parse_exit_code(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text) {
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    const auto digits = [](std::string_view part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!digits(whole) || (point != std::string_view::npos && !digits(fraction))) {
-        return std::nullopt;
-    }
-    std::int64_t seconds = 0;
-    for (const char c : whole) {
-        seconds = seconds * 10 + (c - '0');
-        if (seconds > max_tool_timeout_seconds) return std::nullopt;
-    }
-    std::int64_t milliseconds = seconds * 1000;
-    const std::string_view thousandths = fraction.substr(0, 3);
-    for (std::size_t i = 0; i < thousandths.size(); ++i) {
-        milliseconds += (thousandths[i] - '0') * std::array{100, 10, 1}[i];
-    }
-    // Finer parts round up, so that a positive text never gives no time at all.
-    if (fraction.find_first_not_of('0', 3) != std::string_view::npos) ++milliseconds;
-    if (milliseconds == 0) return std::nullopt;
-    return std::chrono::milliseconds(milliseconds);
-}
-
-std::optional<std::string> tool_timeout_refusal() {
-    const char* value = std::getenv(tool_timeout_variable);
-    if (value == nullptr || parse_tool_timeout(value)) return std::nullopt;
-    return std::string(tool_timeout_variable) + " must be a positive number of seconds (was `" +
-           platform::decode_utf8_lossy(value) + "`)";
-}
-
 std::int32_t golden_exit_code(std::string_view case_name) {
     const std::filesystem::path path = golden_path(case_name, ".exitcode");
     const std::string text = read_golden_file(path);
@@ -371,7 +333,7 @@ platform::CapturedOutput check_started(RunOutcome outcome, std::string_view star
         runner::fail(std::string(start_message) + ": " + error->diagnostic(), where);
     }
     auto& output = std::get<platform::CapturedOutput>(outcome);
-    if (output.output_left_open) {
+    if (output.output_cut_off()) {
         runner::print_err("note: the tool exited but something it started kept its output open; "
                           "reading stopped after the grace period\n");
     }
@@ -386,14 +348,16 @@ void check_exit_code(std::string_view case_name, const platform::CapturedOutput&
                      Position where) {
     const std::int32_t actual = exit_code_of(output.status);
     const std::filesystem::path path = golden_path(case_name, ".exitcode");
-    if (updating(output)) {
-        if (!holds_exit_code(path, actual)) {
+    if (switch_on(update_variable) && !holds_exit_code(path, actual)) {
+        if (const auto reason = not_recordable(output)) {
+            note_not_updated(path, *reason);
+        } else {
             update_golden_file(path, std::to_string(actual) + "\n", where);
+            return;
         }
-        return;
     }
     const std::int32_t expected = golden_exit_code(case_name);
-    if (actual != expected && switch_set("GOLDEN_DIFF")) print_mismatch(path, output);
+    if (actual != expected && switch_on(diff_variable)) print_mismatch(path, output);
     runner::assert_equal(actual, expected, "exit code mismatch for " + std::string(case_name),
                          where);
 }
@@ -401,14 +365,21 @@ void check_exit_code(std::string_view case_name, const platform::CapturedOutput&
 void check_stdout(std::string_view case_name, const platform::CapturedOutput& output,
                   Position where) {
     const std::filesystem::path path = golden_path(case_name, ".stdout");
-    if (updating(output)) {
-        if (!holds_bytes(path, output.standard_output)) {
+    // A part of the output proves nothing, whatever it holds.
+    if (output.standard_output_cut_off) {
+        runner::fail("the tool's standard output was cut off after the grace period, so it was "
+                     "not compared with " + path.string(), where);
+    }
+    if (switch_on(update_variable) && !holds_bytes(path, output.standard_output)) {
+        if (const auto reason = not_recordable(output)) {
+            note_not_updated(path, *reason);
+        } else {
             update_golden_file(path, output.standard_output, where);
+            return;
         }
-        return;
     }
     const std::string expected = golden_stdout(case_name);
-    if (output.standard_output != expected && switch_set("GOLDEN_DIFF")) {
+    if (output.standard_output != expected && switch_on(diff_variable)) {
         print_mismatch(path, output, expected);
     }
     runner::assert_equal_bytes(output.standard_output, expected, std::nullopt, where);

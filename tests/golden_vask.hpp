@@ -1,7 +1,6 @@
 #pragma once
 // The golden suite's registry and the shared operations its cases are built from.
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,11 +32,6 @@ std::string shell_word(std::string_view text);
 using RunOutcome = std::variant<platform::CapturedOutput, platform::OsError>;
 using platform::run_to_completion;
 std::int32_t exit_code_of(const platform::ExitStatus& status);
-// GOLDEN_TOOL_TIMEOUT: seconds as a positive decimal number, whole or with a fraction.
-std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text);
-// The error line's text for a GOLDEN_TOOL_TIMEOUT that cannot be read; empty when it is unset or
-// good.
-std::optional<std::string> tool_timeout_refusal();
 
 // Golden files.
 enum class ExitCodeError { empty, invalid_digit, above_range, below_range };

@@ -122,30 +122,6 @@ TEST(ExitCode, IsMinusOneWithoutAnExitCode) {
     EXPECT_EQ(exit_code_of(platform::ExitStatus{9}), -1);  // ended by SIGKILL
 }
 
-TEST(ToolTimeout, ReadsPositiveSecondsAsMilliseconds) {
-    using std::chrono::milliseconds;
-    const std::pair<std::string_view, std::optional<milliseconds>> cases[] = {
-        {"2", milliseconds(2000)},
-        {"0.5", milliseconds(500)},
-        {"007.250", milliseconds(7250)},
-        {"0.0001", milliseconds(1)},  // finer than a millisecond rounds up
-        {"1.0009", milliseconds(1001)},
-        {"1000000000", milliseconds(1'000'000'000'000)},
-        {"1000000001", std::nullopt},
-        {"0", std::nullopt},
-        {"0.000", std::nullopt},
-        {"", std::nullopt},
-        {"-1", std::nullopt},
-        {"+1", std::nullopt},
-        {"1.", std::nullopt},
-        {".5", std::nullopt},
-        {"1e3", std::nullopt},
-        {" 1", std::nullopt},
-        {"1s", std::nullopt},
-    };
-    for (const auto& [text, limit] : cases) EXPECT_EQ(parse_tool_timeout(text), limit) << text;
-}
-
 // The registry's name spans must follow the definitions in the case source.
 TEST(Registry, RecordsTheSpanOfEachCaseNameInItsDefinition) {
     std::ifstream file(std::filesystem::path(GOLDEN_SOURCE_DIR) / "tests" / "golden_vask.cpp");

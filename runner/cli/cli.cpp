@@ -246,6 +246,10 @@ Refusal read_selection(const Inputs& in, RunConfiguration& config) {
         // A test engine passes its filter here, as one free argument.
         if (auto only = non_empty_variable(variable::test_only, in.environment)) {
             config.filters.push_back(std::move(*only));
+        } else if (in.environment.holds(variable::test_only) &&
+                   !in.environment.get(variable::test_only)) {
+            // Read as unset, the filter would run every case instead of the few it names.
+            return CommandLineError{std::string(variable::test_only) + " is not valid UTF-8"};
         }
     }
     const bool include_ignored = line.has(OptionId::include_ignored);

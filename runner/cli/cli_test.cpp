@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 const FixedEnvironment no_variables;
 const FixedEnvironment bootstrap{{"GOLDEN_BOOTSTRAP", ""}};
 const FixedEnvironment bootstrap_not_utf8{{"GOLDEN_BOOTSTRAP", "\xff"}};
+const FixedEnvironment engine_filter_not_utf8{{"TESTBRIDGE_TEST_ONLY", "golden_\xff"}};
 
 std::string describe(const std::vector<std::string>& arguments) {
     std::string text;
@@ -270,6 +271,7 @@ TEST(CliRefuses, WithTheExactMessageInParsingOrder) {
          bootstrap,
          "argument for --shuffle-seed must be a number (error: number too large to fit in target "
          "type)"},
+        {{}, engine_filter_not_utf8, "TESTBRIDGE_TEST_ONLY is not valid UTF-8"},
         {{"--include-ignored", "--ignored"}, no_variables,
          "the options --include-ignored and --ignored are mutually exclusive"},
         {{"--include-ignored", "--ignored", "--test-threads", "0"}, no_variables,
@@ -343,6 +345,8 @@ TEST(CliEnvironment, SuppliesDefaults) {
         {"free arguments win over the engine filter", {"a", "b"}, {{"TESTBRIDGE_TEST_ONLY", "c"}},
          [](RunConfiguration& c) { c.filters = {"a", "b"}; }},
         {"empty engine filter", {}, {{"TESTBRIDGE_TEST_ONLY", ""}}, [](RunConfiguration&) {}},
+        {"free arguments make an unreadable engine filter unread", {"a"},
+         {{"TESTBRIDGE_TEST_ONLY", "\xff"}}, [](RunConfiguration& c) { c.filters = {"a"}; }},
         {"XML report file", {}, {{"XML_OUTPUT_FILE", "/out/test.xml"}},
          [](RunConfiguration& c) { c.xml_output_path = "/out/test.xml"; }},
         {"empty XML report file", {}, {{"XML_OUTPUT_FILE", ""}}, [](RunConfiguration&) {}},

@@ -33,12 +33,15 @@ public:
     virtual ~Environment() = default;
     // The variable's value, or nothing when it is unset or not valid UTF-8.
     virtual std::optional<std::string> get(std::string_view name) const = 0;
+    // Whether the variable is set, whatever its value.
+    virtual bool holds(std::string_view name) const = 0;
 };
 
 // The process's own environment, read at each call.
 class ProcessEnvironment final : public Environment {
 public:
     std::optional<std::string> get(std::string_view name) const override;
+    bool holds(std::string_view name) const override;
 };
 
 // A fixed set of variables, for tests and embedding.
@@ -48,6 +51,7 @@ public:
     FixedEnvironment(std::initializer_list<std::pair<const std::string, std::string>> values)
         : values_(values) {}
     std::optional<std::string> get(std::string_view name) const override;
+    bool holds(std::string_view name) const override;
 
 private:
     std::map<std::string, std::string, std::less<>> values_;

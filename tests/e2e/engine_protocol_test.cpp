@@ -2,6 +2,7 @@
 // file, the premature-exit file, the engine's filter and its private temporary area.
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "tests/e2e/e2e_support.hpp"
 
@@ -71,6 +72,48 @@ TEST_F(EngineProtocol, PrematureExitFileStaysWhenTheProcessIsKilled) {
                                  {"TEST_TMPDIR", homes.string()}});
     EXPECT_EQ(killed.status, -1) << "not ended by a signal: " << killed.out;
     EXPECT_TRUE(fs::exists(marker));
+}
+
+TEST_F(EngineProtocol, PrematureExitFileNeverFollowsTruncatesOrRemovesWhatExistedBefore) {
+    const fs::path outside = scratch() / "outside";
+    write_file(outside, "the user's data\n");
+    const struct Existing {
+        const char* description;
+        fs::path path;
+    } existing[] = {
+        {"a file", scratch() / "file"},
+        {"a link to an outside file", scratch() / "link"},
+        {"a directory", scratch() / "dir"},
+        {"a named pipe", scratch() / "fifo"},
+    };
+    write_file(existing[0].path, "kept\n");
+    fs::create_symlink(outside, existing[1].path);
+    fs::create_directory(existing[2].path);
+    ASSERT_EQ(::mkfifo(existing[3].path.c_str(), 0600), 0);
+    for (const Existing& item : existing) {
+        SCOPED_TRACE(item.description);
+        const auto type = fs::symlink_status(item.path).type();
+        for (const auto& arguments : {std::vector<std::string>{"--list"},
+                                      std::vector<std::string>{"--exact", "golden_stop_all"}}) {
+            const Result run =
+                suite(arguments, {{"TEST_PREMATURE_EXIT_FILE", item.path.string()}});
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_EQ(run.err, "warning: TEST_PREMATURE_EXIT_FILE names " + item.path.string() +
+                                   ", which exists already; it is left as it is\n");
+            EXPECT_EQ(fs::symlink_status(item.path).type(), type);
+        }
+    }
+    EXPECT_EQ(read_file(existing[0].path), "kept\n");
+    EXPECT_EQ(fs::read_symlink(existing[1].path), outside);
+    EXPECT_EQ(read_file(outside), "the user's data\n");
+
+    // A file that replaced the runner's own while it worked is not the runner's to remove.
+    const fs::path marker = scratch() / "premature-exit";
+    tool_that_first("rm -f \"$TEST_PREMATURE_EXIT_FILE\"; echo engine > \"$TEST_PREMATURE_EXIT_FILE\"");
+    const Result replaced =
+        suite({"--exact", "golden_stop_all"}, {{"TEST_PREMATURE_EXIT_FILE", marker.string()}});
+    EXPECT_EQ(replaced.status, 0) << replaced.out;
+    EXPECT_EQ(read_file(marker), "engine\n");
 }
 
 TEST_F(EngineProtocol, EngineFilterSelectsWhenTheCommandLineGivesNone) {

@@ -157,15 +157,17 @@ TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
         << output;
 
     fake_tool_for("stop --all", "echo 'gave up' >&2; exit 4");
-    const Result exit_code = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", ""}});
+    const Result exit_code = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", "On"}});
     const std::string shown_for_exit_code =
         "\ngolden file: " + (golden() / "stop_all.exitcode").string() +
         "\nthe tool's standard error:\ngave up\n\nthread 'golden_stop_all'";
     EXPECT_TRUE(case_output(exit_code.out, "golden_stop_all").starts_with(shown_for_exit_code))
         << exit_code.out;
 
-    const Result plain = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", "0"}});
-    EXPECT_EQ(plain.out.find("golden file:"), std::string::npos);
+    for (const char* off : {"0", "", "false", "no", "OFF"}) {
+        const Result plain = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", off}});
+        EXPECT_EQ(plain.out.find("golden file:"), std::string::npos) << off;
+    }
 }
 
 bool process_gone(pid_t pid) {
