@@ -69,6 +69,61 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
     }
 }
 
+TEST_F(Containment, ChildrenTheRunnerHadBeforeItStartedAnyToolOutliveItsRun) {
+    // A shell that replaces itself by the suite hands it the children it had started. The tool
+    // leaves a process in a session of its own, which the run must still end.
+    const fs::path escaped = scratch() / "escaped";
+    const Leftovers escaped_leftovers{escaped};
+    fake_tool("setsid sleep 30 >/dev/null 2>&1 & echo $! >> '" + escaped.string() +
+              "'\nsleep 0.3; echo STOPPED:nosuchid >&2; exit 0");
+    const std::string suite_line = "exec '" + std::string(FIXTURE_SUITE_PATH) + "' ";
+    const fs::path siblings = scratch() / "siblings";
+    const Leftovers sibling_leftovers{siblings};
+    for (const std::string arguments :
+         {"--help", "--list", "--bogus-option", "--exact golden_stop_nonexistent"}) {
+        // Job control gives the first sibling a group of its own, which the group this test
+        // starts the shell in (and ends afterwards) does not hold; the second leads a session.
+        for (const std::string sibling : {"set -m; sleep 30", "setsid sleep 30"}) {
+            SCOPED_TRACE(arguments + ", after " + sibling);
+            fs::remove(siblings);
+            const Result result =
+                run("bash", {"-c", sibling + " >/dev/null 2>&1 & echo $! > '" + siblings.string() +
+                                       "'; " + suite_line + arguments},
+                    {{"TMPDIR", homes().string()}});
+            EXPECT_NE(result.status, -1) << result.out << result.err;
+            ASSERT_EQ(pids_in(siblings).size(), 1u);
+            const pid_t pid = pids_in(siblings).front();
+            EXPECT_FALSE(has_ended(pid)) << "the suite ended a process it did not start";
+            ::kill(pid, SIGKILL);
+        }
+    }
+    expect_ended(escaped, 2);
+
+    // A reader of the suite's own report, started by the shell before the suite, reads it all.
+    const fs::path log = scratch() / "log";
+    const Result piped = run("bash", {"-c", suite_line + "--list > >(sleep 0.3; cat > '" +
+                                                log.string() + "') 2>/dev/null"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(eventually([&] { return read_file(log).ends_with("9 tests, 0 benchmarks\n"); },
+                           seconds(10)))
+        << read_file(log);
+}
+
+TEST_F(Containment, AHomeThatAnEscapedProcessReCreatesIsRemovedWithTheRun) {
+    // Each case's tool leaves a process in a new session that brings the home back once the case
+    // has removed it.
+    const fs::path pids = scratch() / "pids";
+    const Leftovers leftovers{pids};
+    fake_tool("setsid bash -c 'while [ -d \"$HOME\" ]; do sleep 0.02; done; mkdir -p "
+              "\"$HOME/back\"; sleep 30' >/dev/null 2>&1 < /dev/null & echo $! >> '" +
+              pids.string() + "'\nexec '" + std::string(STAND_IN_TOOL) + "' \"$@\"");
+    const Result result = suite({"--test-threads", "1"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_GE(pids_in(pids).size(), 9u);
+    expect_ended(pids, pids_in(pids).size());
+    EXPECT_TRUE(fs::is_empty(homes())) << "a home came back and stayed";
+}
+
 TEST_F(Containment, AToolReadingTheTerminalFailsAtOnceInsteadOfStopping) {
     if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no `script` to give the suite a terminal";
     fake_tool("if read -r line </dev/tty; then echo read; fi\necho STOPPED:nosuchid >&2; exit 0");

@@ -133,6 +133,12 @@ TEST_F(EngineProtocol, EngineFilterSelectsWhenTheCommandLineGivesNone) {
     }
     const Result listed = suite({"--list", "--format", "terse"}, engine);
     EXPECT_EQ(listed.out, "golden_deliver: test\ngolden_deliver_no_target: test\n");
+
+    // A filter that cannot be read would select everything: it is refused instead.
+    const Result unreadable = suite({}, {{"TESTBRIDGE_TEST_ONLY", "golden_\xff"}});
+    EXPECT_EQ(unreadable.status, 101);
+    EXPECT_EQ(unreadable.out, "");
+    EXPECT_EQ(unreadable.err, "error: TESTBRIDGE_TEST_ONLY is not valid UTF-8\n");
 }
 
 TEST_F(EngineProtocol, HomesAreMadeInTheEnginesTemporaryAreaAheadOfTmpdir) {

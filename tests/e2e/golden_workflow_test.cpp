@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include "tests/e2e/e2e_support.hpp"
 
@@ -92,7 +93,7 @@ TEST_F(GoldenWorkflow, UpdateRewritesOnlyWhatIsWrongAndThenThePlainRunPasses) {
 
     const Result plain = suite({});
     EXPECT_EQ(plain.status, 0) << plain.out;
-    const Result again = suite({}, {{"GOLDEN_UPDATE", ""}});
+    const Result again = suite({}, {{"GOLDEN_UPDATE", "true"}});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(snapshot(golden()), after);
@@ -123,7 +124,10 @@ TEST_F(GoldenWorkflow, RunsWithoutUpdateNeverWriteTheGoldenDirectory) {
     age(golden());
     const Snapshot before = snapshot(golden());
     for (const Environment& environment :
-         {Environment{}, Environment{{"GOLDEN_UPDATE", "0"}}, Environment{{"GOLDEN_DIFF", "1"}}}) {
+         {Environment{}, Environment{{"GOLDEN_UPDATE", "0"}}, Environment{{"GOLDEN_UPDATE", ""}},
+          Environment{{"GOLDEN_UPDATE", "false"}}, Environment{{"GOLDEN_UPDATE", "No"}},
+          Environment{{"GOLDEN_UPDATE", "OFF"}}, Environment{{"GOLDEN_DIFF", "1"}}}) {
+        SCOPED_TRACE(environment.empty() ? "no variable" : environment[0].second);
         const Result result = suite({}, environment);
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.err, "");
@@ -209,9 +213,20 @@ TEST_F(GoldenWorkflow, AHungToolIsStoppedWithItsProcessGroup) {
     }
 }
 
-TEST_F(GoldenWorkflow, ABadTimeLimitIsRefusedBeforeAnythingRuns) {
+TEST_F(GoldenWorkflow, AnUnreadableWorkflowVariableIsRefusedBeforeAnythingRuns) {
     const fs::path ran = scratch() / "ran";
     fake_tool("touch '" + ran.string() + "'");
+    for (const char* variable : {"GOLDEN_UPDATE", "GOLDEN_DIFF"}) {
+        for (const char* value : {"2", "maybe", " 1", "y"}) {
+            SCOPED_TRACE(std::string(variable) + "=" + value);
+            const Result result = suite({"--list"}, {{variable, value}});
+            EXPECT_EQ(result.status, 101);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "error: " + std::string(variable) +
+                                      " must be 1, true, yes or on, or empty, 0, false, no or off "
+                                      "(was `" + value + "`)\n");
+        }
+    }
     for (const char* value : {"", "0", "0.000", "-1", "1e3", "2s", " 2", ".5", "9999999999"}) {
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{}, std::vector<std::string>{"--list"}}) {
@@ -227,6 +242,104 @@ TEST_F(GoldenWorkflow, ABadTimeLimitIsRefusedBeforeAnythingRuns) {
     EXPECT_FALSE(fs::exists(ran));
     const Result good = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_TOOL_TIMEOUT", "0.5"}});
     EXPECT_EQ(good.status, 0) << good.out << good.err;
+}
+
+TEST_F(GoldenWorkflow, UpdateModeNeverRecordsACrashOrAnOutputThatWasCutOff) {
+    // The listing is the golden one, but something the tool left holds its output open.
+    fake_tool("case \"$*\" in\n"
+              "'stop --all') kill -ABRT $$;;\n"
+              "list) cat '" + (golden() / "list_empty.stdout").string() + "'; sleep 30 & exit 0;;\n"
+              "esac\n"
+              "exec '" + std::string(STAND_IN_TOOL) + "' \"$@\"");
+    const std::vector<std::string> both = {"--exact", "golden_stop_all", "golden_list_empty"};
+    const std::string stop_all = (golden() / "stop_all.exitcode").string();
+    const std::string cut_off = "the tool's standard output was cut off after the grace period, "
+                                "so it was not compared with " +
+                                (golden() / "list_empty.stdout").string() + "\n";
+    const std::string crash = "the tool was ended by signal 6 (SIGABRT)";
+    age(golden());
+    const Snapshot before = snapshot(golden());
+
+    const Result update = suite(both, {{"GOLDEN_UPDATE", "1"}});
+    EXPECT_EQ(update.status, 101);
+    EXPECT_EQ(update.err, "") << "nothing is updated";
+    EXPECT_EQ(snapshot(golden()), before);
+    EXPECT_NE(case_output(update.out, "golden_stop_all")
+                  .find("note: " + stop_all + " was not updated: " + crash + "\n"),
+              std::string::npos)
+        << update.out;
+    EXPECT_NE(update.out.find("exit code mismatch for stop_all\n  left: -1\n right: 0\n"),
+              std::string::npos);
+    EXPECT_NE(case_output(update.out, "golden_list_empty").find(cut_off), std::string::npos)
+        << update.out;
+
+    // Without our variables a crash fails as it always did; a cut-off output fails too.
+    const Result plain = suite(both);
+    EXPECT_EQ(plain.status, 101);
+    EXPECT_EQ(case_output(plain.out, "golden_stop_all").find("signal"), std::string::npos)
+        << plain.out;
+    EXPECT_NE(case_output(plain.out, "golden_list_empty").find(cut_off), std::string::npos)
+        << plain.out;
+    const Result diff = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_DIFF", "1"}});
+    EXPECT_NE(case_output(diff.out, "golden_stop_all").find(crash + "\n"), std::string::npos)
+        << diff.out;
+
+    // A crash that the golden file expects passes, in update mode too.
+    write_file(golden() / "stop_all.exitcode", "-1\n");
+    const Result expected = suite({"--exact", "golden_stop_all"}, {{"GOLDEN_UPDATE", "1"}});
+    EXPECT_EQ(expected.status, 0) << expected.out;
+    EXPECT_EQ(read_file(golden() / "stop_all.exitcode"), "-1\n");
+}
+
+TEST_F(GoldenWorkflow, UpdateKeepsTheModeAndOwnerOfWhatItReplaces) {
+    write_file(golden() / "setup.exitcode", "1\n");
+    fs::permissions(golden() / "setup.exitcode", fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read);
+    // Only the superuser can give a file away.
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        ASSERT_EQ(::chown((golden() / "setup.exitcode").c_str(), 65534, 65534), 0);
+    }
+    const Result update = suite({"--exact", "golden_setup"}, {{"GOLDEN_UPDATE", "on"}});
+    EXPECT_EQ(update.status, 0) << update.out;
+    EXPECT_EQ(read_file(golden() / "setup.exitcode"), "0\n");
+    struct stat info {};
+    ASSERT_EQ(::stat((golden() / "setup.exitcode").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (superuser) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+    }
+}
+
+TEST_F(GoldenWorkflow, UpdateIsRefusedInATestSandboxAndWritesTheWorkspaceUnderBazelRun) {
+    const fs::path ran = scratch() / "ran";
+    fake_tool("touch '" + ran.string() + "'\nexec '" + std::string(STAND_IN_TOOL) + "' \"$@\"");
+    write_file(golden() / "setup.exitcode", "1\n");
+    const Result refused = suite({}, {{"GOLDEN_UPDATE", "1"}, {"TEST_SRCDIR", scratch().string()}});
+    EXPECT_EQ(refused.status, 101);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(lines_with(refused.err, "").size(), 1u) << refused.err;
+    EXPECT_TRUE(refused.err.starts_with("error: GOLDEN_UPDATE cannot update golden files inside "
+                                        "the test engine's sandbox"))
+        << refused.err;
+    EXPECT_NE(refused.err.find("bazel run"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(ran));
+
+    // `bazel run` names the workspace, whose golden files are the ones to update.
+    const fs::path workspace_golden = scratch() / "workspace/tests/golden/vask";
+    fs::create_directories(workspace_golden);
+    for (const auto& file : fs::directory_iterator(golden())) {
+        fs::copy_file(file.path(), workspace_golden / file.path().filename());
+    }
+    const Result updated = suite({"--exact", "golden_setup"},
+                                 {{"GOLDEN_UPDATE", "1"},
+                                  {"TEST_SRCDIR", scratch().string()},
+                                  {"BUILD_WORKSPACE_DIRECTORY", (scratch() / "workspace").string()}});
+    EXPECT_EQ(updated.status, 0) << updated.out << updated.err;
+    EXPECT_EQ(updated.err, "updated " + (workspace_golden / "setup.exitcode").string() + "\n");
+    EXPECT_EQ(read_file(workspace_golden / "setup.exitcode"), "0\n");
+    EXPECT_EQ(read_file(golden() / "setup.exitcode"), "1\n") << "the copy is left alone";
 }
 
 TEST_F(GoldenWorkflow, AHomeThatCannotBeMadeFailsEveryCaseAtTheSameStepOfSetupHome) {

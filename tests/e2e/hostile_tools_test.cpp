@@ -85,6 +85,44 @@ TEST_F(HostileTools, AnInterruptedRunEndsItsToolsRemovesItsHomesAndDiesByTheSign
     }
 }
 
+TEST_F(HostileTools, AnUpdateInterruptedWhileItWritesLeavesNoTemporaryFile) {
+    // A long new listing, so that its golden file takes a while to write.
+    fake_tool("head -c 134217728 /dev/zero; echo 'No online listeners. Pass --all to include "
+              "offline.' >&2");
+    const std::string old_listing = read_file(golden() / "list_empty.stdout");
+    const auto temporary_files = [&] {
+        std::vector<std::string> found;
+        for (const auto& file : fs::directory_iterator(golden())) {
+            if (file.path().filename().string().starts_with(".")) found.push_back(file.path());
+        }
+        return found;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path homes = scratch() / ("homes-" + std::to_string(round));
+        fs::create_directory(homes);
+        BackgroundSuite suite({"--exact", "golden_list_empty"}, homes,
+                              scratch() / ("log-" + std::to_string(round)),
+                              {{"GOLDEN_UPDATE", "1"}});
+        ASSERT_GT(suite.pid(), 0);
+        // Interrupted as soon as the new golden file is being written.
+        const auto give_up = std::chrono::steady_clock::now() + seconds(60);
+        while (temporary_files().empty() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_FALSE(temporary_files().empty()) << "the update was never seen being written";
+        ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
+        const int status = suite.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+        const std::string listing = read_file(golden() / "list_empty.stdout");
+        EXPECT_TRUE(listing == old_listing || listing.size() == 134217728u)
+            << "the golden file holds a part: " << listing.size() << " bytes";
+        write_file(golden() / "list_empty.stdout", old_listing);
+        EXPECT_TRUE(fs::is_empty(homes));
+    }
+}
+
 TEST_F(HostileTools, AGibibyteOnStandardOutputIsTakenInFull) {
     fake_tool("head -c 1073741824 /dev/zero; exit 0");
     const Result result = suite({"--exact", "golden_stop_all"});

@@ -61,16 +61,17 @@ struct Leftovers {
 };
 
 // The fixture suite started without waiting for it: no input, its output going to `log`, its
-// homes in `temp_dir`, and the default action for the interrupting signals whatever this
-// process inherited (a script's background job ignores SIGINT, for one). Killed and reaped at the
-// end unless waited for.
+// homes in `temp_dir`, `variables` ahead of this process's environment, and the default action for
+// the interrupting signals whatever this process inherited (a script's background job ignores
+// SIGINT, for one). Killed and reaped at the end unless waited for.
 class BackgroundSuite {
 public:
     BackgroundSuite(const std::vector<std::string>& arguments, const fs::path& temp_dir,
-                    const fs::path& log) {
+                    const fs::path& log, const Environment& variables = {}) {
         std::vector<std::string> argument_strings = {FIXTURE_SUITE_PATH};
         argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = {"TMPDIR=" + temp_dir.string()};
+        for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
         for (char** entry = environ; *entry != nullptr; ++entry) {
             if (!std::string_view(*entry).starts_with("TMPDIR=")) environment.emplace_back(*entry);
         }
