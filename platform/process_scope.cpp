@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/interrupt.hpp"
 
 namespace platform {
 namespace {
@@ -25,15 +26,17 @@ ProcessScope::Closing ProcessScope::close() {
     groups_.clear();
     for (const auto& directory : directories_) {
         if (auto failure = remove_tree(directory)) {
+            // Reported here once; trying again at the end would only report it again.
+            interrupt::untrack_path(directory);
             if (closing.removal) {
                 closing.removal->others += failure->others + 1;
             } else {
                 closing.removal = std::move(failure);
             }
         }
+        // A removed directory stays in the interrupt record: a process that escaped the groups
+        // may re-create it, and the end of the process, which ends such processes, removes it.
     }
-    // The directories stay in the interrupt record: a process that escaped the groups may
-    // re-create one, and the end of the process, which ends such processes, removes it again.
     directories_.clear();
     return closing;
 }

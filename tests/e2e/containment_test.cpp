@@ -178,6 +178,7 @@ TEST_F(Containment, ABindMountInAHomeIsReportedAndWhatItShowsIsKept) {
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(block_of(result.out, "golden_stop_nonexistent"),
               "note: could not remove " + home + "/mount: Device or resource busy (os error 16)");
+    EXPECT_EQ(result.err, "") << "reported once, in its case";
     EXPECT_EQ(read_file(outside / "kept"), "kept");
 }
 
