@@ -153,20 +153,21 @@ std::optional<std::string> not_recordable(const platform::CapturedOutput& output
     return std::nullopt;
 }
 
-// Says in the case output why a golden file that disagrees with the run was left as it is.
-void note_not_updated(const std::filesystem::path& path, std::string_view reason) {
-    runner::print_err("note: " + path.string() + " was not updated: " + std::string(reason) +
-                      "\n");
-}
-
-// Gives the golden file at `path` the content `bytes`, and says so on the process's standard
-// error, where the user sees it whatever the report and whether or not case output is shown.
-void update_golden_file(const std::filesystem::path& path, std::string_view bytes,
-                        Position where) {
+// Update mode, for a golden file that disagrees with the run: gives it the content `bytes` and
+// says so on the process's standard error, where the user sees it whatever the report and whether
+// or not case output is shown; returns true, the check being done. A run that cannot be recorded
+// leaves the file as it is, says why in the case output, and returns false: the check goes on.
+bool update_golden_file(const std::filesystem::path& path, std::string_view bytes,
+                        const platform::CapturedOutput& output, Position where) {
+    if (const auto reason = not_recordable(output)) {
+        runner::print_err("note: " + path.string() + " was not updated: " + *reason + "\n");
+        return false;
+    }
     if (const auto error = platform::replace_file(path, bytes)) {
         runner::fail("Failed to write " + path.string() + ": " + error->describe(), where);
     }
     (void)platform::write_all(STDERR_FILENO, "updated " + path.string() + "\n");
+    return true;
 }
 
 bool holds_exit_code(const std::filesystem::path& path, std::int32_t code) {
@@ -348,13 +349,9 @@ void check_exit_code(std::string_view case_name, const platform::CapturedOutput&
                      Position where) {
     const std::int32_t actual = exit_code_of(output.status);
     const std::filesystem::path path = golden_path(case_name, ".exitcode");
-    if (switch_on(update_variable) && !holds_exit_code(path, actual)) {
-        if (const auto reason = not_recordable(output)) {
-            note_not_updated(path, *reason);
-        } else {
-            update_golden_file(path, std::to_string(actual) + "\n", where);
-            return;
-        }
+    if (switch_on(update_variable) && !holds_exit_code(path, actual) &&
+        update_golden_file(path, std::to_string(actual) + "\n", output, where)) {
+        return;
     }
     const std::int32_t expected = golden_exit_code(case_name);
     if (actual != expected && switch_on(diff_variable)) print_mismatch(path, output);
@@ -370,13 +367,9 @@ void check_stdout(std::string_view case_name, const platform::CapturedOutput& ou
         runner::fail("the tool's standard output was cut off after the grace period, so it was "
                      "not compared with " + path.string(), where);
     }
-    if (switch_on(update_variable) && !holds_bytes(path, output.standard_output)) {
-        if (const auto reason = not_recordable(output)) {
-            note_not_updated(path, *reason);
-        } else {
-            update_golden_file(path, output.standard_output, where);
-            return;
-        }
+    if (switch_on(update_variable) && !holds_bytes(path, output.standard_output) &&
+        update_golden_file(path, output.standard_output, output, where)) {
+        return;
     }
     const std::string expected = golden_stdout(case_name);
     if (output.standard_output != expected && switch_on(diff_variable)) {
