@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/synthetic_registry.hpp"
-#include "runner/execution/invocation.hpp"
+#include "runner/invocation.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "runner/cli/cli.hpp"
-#include "runner/cli/environment.hpp"
+#include "runner/settings/environment.hpp"
 
 namespace {
 

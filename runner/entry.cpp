@@ -15,7 +15,7 @@
 #include "platform/interrupt.hpp"
 #include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
-#include "runner/execution/invocation.hpp"
+#include "runner/invocation.hpp"
 
 namespace runner {
 namespace {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "runner/capture.hpp"
-#include "runner/execution/notice.hpp"
+#include "runner/notice.hpp"
 #include "platform/file.hpp"
 
 namespace runner {

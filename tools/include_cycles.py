@@ -1,14 +1,31 @@
 #!/usr/bin/env python3
-"""Fails when units of the project include each other, directly or round a loop, or when the
-platform layer includes anything above it. A unit is a header with its source (x.hpp + x.cpp);
-tests and their helpers are left out, since they may reach anywhere."""
+"""Fails when units of the project include each other, directly or round a loop, or when a unit
+includes one on a higher level of the folder order. A unit is a header with its source
+(x.hpp + x.cpp); tests and their helpers are left out, since they may reach anywhere.
+
+Run with --self-test to check that a planted climbing include and a planted loop are caught."""
 
 import re
 import sys
 from pathlib import Path
 
-ROOT = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
+ROOT = Path(sys.argv[1]) if len(sys.argv) > 1 and sys.argv[1] != "--self-test" \
+    else Path(__file__).resolve().parent.parent
 LAYERS = ["platform", "runner", "tests", "vask"]
+# Lowest first: a unit may include units of its own level and of the levels below. A folder's level
+# holds its files, not its subfolders; the entry point sits above the runner's folders, though its
+# files live at runner/.
+ORDER = [
+    ["platform"],
+    ["vask"],
+    ["runner"],
+    ["runner/settings"],
+    ["runner/cli"],
+    ["runner/report"],
+    ["runner/execution"],
+    ["runner/entry", "runner/invocation"],
+    ["tests"],
+]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -38,6 +55,17 @@ def include_graph():
                     if target != unit:
                         targets.add(target)
     return graph
+
+
+def level_of(unit: str) -> int:
+    for level, places in reversed(list(enumerate(ORDER))):
+        if unit in places:
+            return level
+    folder = unit.rsplit("/", 1)[0]
+    for level, places in enumerate(ORDER):
+        if folder in places:
+            return level
+    raise SystemExit(f"{unit} lies in a folder the order does not place")
 
 
 def cycles(graph):
@@ -80,15 +108,40 @@ def cycles(graph):
     return found
 
 
-def main():
-    graph = include_graph()
+def problems_of(graph):
     problems = [" <-> ".join(c) for c in cycles(graph)]
     for unit, targets in sorted(graph.items()):
-        if unit.startswith("platform/"):
-            problems += [f"{unit} includes {t} above the platform layer"
-                         for t in sorted(targets) if not t.startswith("platform/")]
+        problems += [f"{unit} includes {t}, which lies higher in the folder order"
+                     for t in sorted(targets) if level_of(t) > level_of(unit)]
     if not graph:
         problems.append(f"no sources found under {ROOT}")
+    return problems
+
+
+def self_test():
+    """The check must catch an include that climbs the order and a loop within one folder."""
+    graph = {
+        "platform/file": {"runner/failure"},
+        "runner/failure": {"runner/notice"},
+        "runner/notice": {"runner/failure"},
+        "runner/execution/worker": {"runner/report/output", "runner/failure"},
+        "runner/report/output": set(),
+    }
+    found = problems_of(graph)
+    expected = ["runner/failure <-> runner/notice",
+                "platform/file includes runner/failure, which lies higher in the folder order"]
+    if found != expected:
+        print(f"expected {expected}, found {found}")
+        return 1
+    print("a planted climb and a planted loop are both caught")
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    graph = include_graph()
+    problems = problems_of(graph)
     for problem in problems:
         print(problem)
     print(f"{len(graph)} units checked, {len(problems)} problems")

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runner/cli/config.hpp"
+#include "runner/settings/config.hpp"
 
 namespace runner {
 

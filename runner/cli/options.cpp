@@ -1,6 +1,6 @@
 #include "runner/cli/options.hpp"
 
-#include "runner/cli/environment.hpp"
+#include "runner/settings/environment.hpp"
 
 namespace runner {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "runner/cli/config.hpp"
-#include "runner/cli/environment.hpp"
+#include "runner/settings/config.hpp"
+#include "runner/settings/environment.hpp"
 
 namespace runner {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runner/cli/config.hpp"
-#include "runner/cli/environment.hpp"
+#include "runner/settings/config.hpp"
+#include "runner/settings/environment.hpp"
 
 namespace runner {
 

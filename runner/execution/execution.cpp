@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/thread.hpp"
-#include "runner/execution/notice.hpp"
+#include "runner/notice.hpp"
 #include "runner/execution/selection.hpp"
 #include "runner/execution/worker.hpp"
 #include "runner/failure.hpp"

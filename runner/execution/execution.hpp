@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "runner/cli/config.hpp"
+#include "runner/settings/config.hpp"
 #include "runner/registry.hpp"
 #include "runner/report/report.hpp"
 

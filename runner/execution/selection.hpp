@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "runner/cli/config.hpp"
+#include "runner/settings/config.hpp"
 #include "runner/registry.hpp"
 
 namespace runner {

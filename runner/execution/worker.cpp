@@ -6,7 +6,7 @@
 
 #include "platform/process_scope.hpp"
 #include "runner/capture.hpp"
-#include "runner/execution/notice.hpp"
+#include "runner/notice.hpp"
 #include "runner/failure.hpp"
 
 namespace runner {

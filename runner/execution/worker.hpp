@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "runner/cli/config.hpp"
+#include "runner/settings/config.hpp"
 #include "runner/registry.hpp"
 #include "runner/report/run_state.hpp"
 

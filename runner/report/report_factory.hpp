@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "runner/cli/config.hpp"
+#include "runner/settings/config.hpp"
 #include "runner/report/output.hpp"
 #include "runner/report/report.hpp"
 

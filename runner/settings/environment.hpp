@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/notice.hpp"
+
 namespace runner {
 
 namespace variable {
@@ -17,7 +19,7 @@ inline constexpr std::string_view shuffle_seed = "GOLDEN_TEST_SHUFFLE_SEED";
 inline constexpr std::string_view time_unit = "GOLDEN_TEST_TIME_UNIT";
 inline constexpr std::string_view time_integration = "GOLDEN_TEST_TIME_INTEGRATION";
 inline constexpr std::string_view time_doctest = "GOLDEN_TEST_TIME_DOCTEST";
-inline constexpr std::string_view backtrace = "GOLDEN_BACKTRACE";
+inline constexpr std::string_view backtrace = backtrace_variable;
 // Conventions shared with other programs.
 inline constexpr std::string_view no_colour = "NO_COLOR";
 inline constexpr std::string_view total_shards = "TEST_TOTAL_SHARDS";

@@ -1,4 +1,4 @@
-#include "runner/execution/notice.hpp"
+#include "runner/notice.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -9,7 +9,6 @@
 
 #include "platform/thread.hpp"
 #include "runner/capture.hpp"
-#include "runner/cli/environment.hpp"
 
 namespace runner {
 namespace {
@@ -85,7 +84,7 @@ NoticeFrame notice_frame(std::string_view name, std::uint64_t thread_id, SourceP
         frame.tail += stack_trace();
     } else if (first) {
         frame.tail += "note: run with `";
-        frame.tail += variable::backtrace;
+        frame.tail += backtrace_variable;
         frame.tail += "=1` environment variable to display a backtrace\n";
     }
     return frame;

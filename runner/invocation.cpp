@@ -1,4 +1,4 @@
-#include "runner/execution/invocation.hpp"
+#include "runner/invocation.hpp"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "runner/cli/help.hpp"
 #include "runner/cli/sharding.hpp"
 #include "runner/cli/thread_count.hpp"
-#include "runner/execution/notice.hpp"
+#include "runner/notice.hpp"
 #include "runner/failure.hpp"
 #include "runner/report/report_factory.hpp"
 

@@ -1,4 +1,4 @@
-#include "runner/cli/environment.hpp"
+#include "runner/settings/environment.hpp"
 
 #include <cstdlib>
 

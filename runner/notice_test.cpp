@@ -1,4 +1,4 @@
-#include "runner/execution/notice.hpp"
+#include "runner/notice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "runner/capture.hpp"
-#include "runner/execution/invocation.hpp"
+#include "runner/invocation.hpp"
 #include "runner/execution/execution.hpp"
 #include "runner/execution/execution_test_support.hpp"
 #include "runner/failure.hpp"

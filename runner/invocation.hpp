@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "runner/cli/environment.hpp"
+#include "runner/settings/environment.hpp"
 #include "runner/execution/execution.hpp"
 #include "runner/registry.hpp"
 #include "runner/report/output.hpp"

@@ -9,6 +9,9 @@
 
 namespace runner {
 
+// The environment variable that turns the stack traces on, which the first notice names.
+inline constexpr std::string_view backtrace_variable = "GOLDEN_BACKTRACE";
+
 // How the calling thread's notices read: the name they give it (threads not named say
 // "<unnamed>") and whether each ends with a stack trace instead of the note line. Every thread
 // that may raise sets them as it starts, from the run's fixed settings.

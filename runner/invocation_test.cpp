@@ -1,4 +1,4 @@
-#include "runner/execution/invocation.hpp"
+#include "runner/invocation.hpp"
 
 #include <gtest/gtest.h>
 
