@@ -56,7 +56,7 @@ void runner_run(benchmark::State& state) {
             break;
         }
         runner::FdSink out(fd);
-        const int status = runner::run_tests(registry.entries(), arguments, environment,
+        const int status = runner::invoke(registry.entries(), arguments, environment,
                                              runner::Streams{out, out, false});
         ::close(fd);
         if (status != expected_status) {

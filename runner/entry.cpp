@@ -92,7 +92,7 @@ void run_tests(Registry registry) {
     {
         const PrematureExitFile premature_exit(
             non_empty_variable(variable::premature_exit_file, environment));
-        status = run_tests(registry, *arguments, environment, Streams{out, err, terminal});
+        status = invoke(registry, *arguments, environment, Streams{out, err, terminal});
     }
     // Whatever way the run ended (cases abandoned included), nothing of it outlives the process.
     platform::interrupt::undo_all();

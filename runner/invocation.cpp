@@ -45,9 +45,9 @@ int run_configured(const RunConfiguration& config, Registry registry,
 
 }  // namespace
 
-int run_tests(Registry registry, std::span<const std::string> arguments,
+int invoke(Registry registry, std::span<const std::string> arguments,
               const Environment& environment, Streams streams, const ExecutionClock& clock) {
-    set_thread_notices("main", switch_variable_set(variable::backtrace, environment));
+    set_thread_notices({"main", switch_variable_set(variable::backtrace, environment)});
     try {
         const std::string_view program = arguments.empty() ? "..." : std::string_view(arguments[0]);
         const auto options = arguments.empty() ? arguments : arguments.subspan(1);

@@ -23,7 +23,7 @@ struct Streams {
 
 // Prints the help text, lists the selection, or runs it; `arguments` starts with the program name.
 // Returns the exit status instead of ending the process.
-int run_tests(Registry registry, std::span<const std::string> arguments,
+int invoke(Registry registry, std::span<const std::string> arguments,
               const Environment& environment, Streams streams, const ExecutionClock& clock = {});
 
 }  // namespace runner

@@ -36,7 +36,7 @@ Finished run_with(const std::vector<RegistryEntry>& registry, const Arguments& a
                   const Environment& environment = FixedEnvironment{}) {
     StringSink out;
     StringSink err;
-    const int status = run_tests(registry, arguments, environment, Streams{out, err});
+    const int status = invoke(registry, arguments, environment, Streams{out, err});
     return {status, out.text(), err.text()};
 }
 
@@ -123,7 +123,7 @@ TEST(Entry, OutputErrorsEndWithTheIoErrorLine) {
         FailingSink out;
         StringSink err;
         const int status =
-            run_tests(passing_registry, arguments, FixedEnvironment{}, Streams{out, err});
+            invoke(passing_registry, arguments, FixedEnvironment{}, Streams{out, err});
 
         EXPECT_EQ(status, failure_status) << arguments[1];
         EXPECT_EQ(err.text(), "error: io error when listing tests: Broken pipe\n") << arguments[1];

@@ -16,8 +16,7 @@ namespace {
 // The process-wide flag: only the first notice of the process carries the note line.
 std::atomic<bool> first_notice_given{false};
 
-thread_local std::string thread_name = "<unnamed>";
-thread_local bool thread_backtrace = false;
+thread_local NoticeIdentity thread_identity;
 
 // backtrace_symbols gives "binary(mangled+offset) [address]"; show the demangled function where
 // the build exported it, the raw line otherwise.
@@ -53,10 +52,9 @@ std::string stack_trace() {
 
 }  // namespace
 
-void set_thread_notices(std::string_view name, bool backtrace) {
-    thread_name = name;
-    thread_backtrace = backtrace;
-}
+void set_thread_notices(NoticeIdentity identity) { thread_identity = std::move(identity); }
+
+const NoticeIdentity& thread_notices() { return thread_identity; }
 
 namespace {
 
@@ -92,9 +90,9 @@ NoticeFrame notice_frame(std::string_view name, std::uint64_t thread_id, SourceP
 
 }  // namespace
 
-std::string compose_failure_notice(std::string_view name, std::uint64_t thread_id,
-                                   SourcePosition position, std::string_view message,
-                                   bool backtrace) {
+std::string issue_failure_notice(std::string_view name, std::uint64_t thread_id,
+                                 SourcePosition position, std::string_view message,
+                                 bool backtrace) {
     NoticeFrame frame = notice_frame(name, thread_id, position, backtrace);
     std::string notice = std::move(frame.head);
     notice.reserve(notice.size() + message.size() + frame.tail.size());
@@ -104,8 +102,8 @@ std::string compose_failure_notice(std::string_view name, std::uint64_t thread_i
 }
 
 std::string current_thread_notice(SourcePosition position, std::string_view message) {
-    return compose_failure_notice(thread_name, platform::current_thread_id(), position, message,
-                                  thread_backtrace);
+    return issue_failure_notice(thread_identity.name, platform::current_thread_id(), position,
+                                message, thread_identity.backtrace);
 }
 
 void emit_failure_notice(SourcePosition position, std::string_view message) {
@@ -117,7 +115,8 @@ void emit_failure_notice(SourcePosition position, std::string_view message) {
     // A message may run to hundreds of megabytes: it goes into the captured output once, in room
     // made for the whole notice, never through a composed copy.
     const NoticeFrame frame =
-        notice_frame(thread_name, platform::current_thread_id(), position, thread_backtrace);
+        notice_frame(thread_identity.name, platform::current_thread_id(), position,
+                     thread_identity.backtrace);
     captured->reserve(captured->size() + frame.head.size() + message.size() + frame.tail.size());
     captured->append(frame.head).append(message).append(frame.tail);
 }

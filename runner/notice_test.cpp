@@ -43,9 +43,9 @@ TEST(Notice, OnlyTheFirstNoticeOfTheProcessCarriesTheNoteLine) {
     use_fresh_processes();
     EXPECT_EXIT(
         {
-            write_to_stderr(compose_failure_notice("worker", 4242, {"src/x.cpp", 12, 5},
+            write_to_stderr(issue_failure_notice("worker", 4242, {"src/x.cpp", 12, 5},
                                                    "it broke\n  detail", false));
-            write_to_stderr(compose_failure_notice("other", 7, {"src/y.cpp", 1, 2}, "again", false));
+            write_to_stderr(issue_failure_notice("other", 7, {"src/y.cpp", 1, 2}, "again", false));
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
@@ -60,8 +60,8 @@ TEST(Notice, BacktraceReplacesTheNoteLineWithAStackTraceOnEveryNotice) {
     use_fresh_processes();
     EXPECT_EXIT(
         {
-            write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 1, 1}, "one", true));
-            write_to_stderr(compose_failure_notice("main", 1, {"a.cpp", 2, 1}, "two", true));
+            write_to_stderr(issue_failure_notice("main", 1, {"a.cpp", 1, 1}, "one", true));
+            write_to_stderr(issue_failure_notice("main", 1, {"a.cpp", 2, 1}, "two", true));
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
@@ -131,7 +131,7 @@ TEST(Notice, TheRunnersOwnStopFollowsTheEnvironmentItWasGiven) {
             StringSink out;
             StringSink err;
             const std::vector<std::string> arguments = {"suite"};
-            std::exit(run_tests({}, arguments,
+            std::exit(invoke({}, arguments,
                                 FixedEnvironment{{"GOLDEN_TEST_THREADS", "zero"},
                                                  {"GOLDEN_BACKTRACE", "1"}},
                                 Streams{out, err}));
@@ -150,7 +150,7 @@ TEST(Notice, FailWritesTheRaisingThreadsIdAndTheRealPositionIntoItsCapture) {
     std::uint64_t raising_thread = 0;
     int line = 0;
     std::thread([&] {
-        set_thread_notices("raiser", false);
+        set_thread_notices({"raiser", false});
         raising_thread = static_cast<std::uint64_t>(::gettid());
         const CaptureScope capture(output);
         try {

@@ -127,7 +127,7 @@ Finished run_with(std::vector<std::string> arguments, const Environment& environ
     StringSink out;
     StringSink err;
     arguments.insert(arguments.begin(), "suite");
-    const int status = run_tests(registry, arguments, environment, Streams{out, err});
+    const int status = invoke(registry, arguments, environment, Streams{out, err});
     return {status, out.text(), err.text()};
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/thread.hpp"
-#include "runner/notice.hpp"
 #include "runner/execution/selection.hpp"
 #include "runner/execution/worker.hpp"
 #include "runner/failure.hpp"
@@ -61,20 +60,6 @@ private:
     std::deque<Completion> completions_;
 };
 
-// Lends the calling thread's notices to a case for its lifetime.
-class NoticesNamedFor {
-public:
-    NoticesNamedFor(std::string_view case_name, bool backtrace) : backtrace_(backtrace) {
-        set_thread_notices(case_name, backtrace);
-    }
-    ~NoticesNamedFor() { set_thread_notices("main", backtrace_); }
-    NoticesNamedFor(const NoticesNamedFor&) = delete;
-    NoticesNamedFor& operator=(const NoticesNamedFor&) = delete;
-
-private:
-    bool backtrace_;
-};
-
 bool is_failure(ResultKind kind) {
     return kind == ResultKind::failed || kind == ResultKind::failed_with_message ||
            kind == ResultKind::time_limit_exceeded;
@@ -105,7 +90,7 @@ public:
         if (!stopped) {
             for (const RegistryEntry& benchmark : order.benchmarks) {
                 report_.case_start(benchmark);
-                CaseResult result = run_case(benchmark, case_settings_);
+                CaseResult result = run_case(benchmark, case_settings_, "main");
                 if (result.kind == ResultKind::ok) result.kind = ResultKind::benchmark;
                 handle(result);
             }
@@ -149,17 +134,15 @@ private:
         }
         try {
             return std::thread([id, entry, settings = case_settings_, queue = queue_] {
-                set_thread_notices(entry.name, settings.backtrace);
                 platform::set_os_thread_name(entry.name);
-                queue->push({id, run_case(entry, settings)});
+                queue->push({id, run_case(entry, settings, entry.name)});
             });
         } catch (const std::system_error& error) {
             if (error.code() != std::errc::resource_unavailable_try_again) {
                 fail("failed to spawn thread to run test: " + std::string(error.what()));
             }
             // Out of threads: the coordinating thread runs the case itself, under its name.
-            const NoticesNamedFor named(entry.name, case_settings_.backtrace);
-            queue_->push({id, run_case(entry, case_settings_)});
+            queue_->push({id, run_case(entry, case_settings_, entry.name)});
             return {};
         }
     }

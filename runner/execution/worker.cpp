@@ -4,10 +4,9 @@
 #include <exception>
 #include <string>
 
-#include "platform/process_scope.hpp"
-#include "runner/capture.hpp"
-#include "runner/notice.hpp"
+#include "runner/case_context.hpp"
 #include "runner/failure.hpp"
+#include "runner/notice.hpp"
 
 namespace runner {
 namespace {
@@ -67,29 +66,20 @@ ResultKind judge(const RegistryEntry& entry, const CaseOutcome& outcome, std::st
     return ResultKind::failed;
 }
 
-// The tools' processes end, and the homes go, with their case; the case output says when that was
-// not the tools' own doing or did not work.
-void report_leftovers(const platform::ProcessScope::Closing& closing) {
-    if (closing.processes_ended > 0) {
-        print_err("note: the tool left " + std::to_string(closing.processes_ended) +
-                  " process(es) running; they were ended with the case\n");
-    }
-    if (closing.removal) print_err("note: " + platform::describe(*closing.removal) + "\n");
-}
-
 }  // namespace
 
-CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings) {
+CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings,
+                    std::string_view thread_name) {
     CaseResult result;
     result.entry = entry;
     CaseOutcome outcome;
     {
-        std::optional<CaptureScope> capture;
-        if (settings.capture) capture.emplace(result.output);
+        CaseContext context({std::string(thread_name), settings.backtrace},
+                            settings.capture ? &result.output : nullptr);
         const Clock::time_point started = Clock::now();
-        platform::ProcessScope leftovers;
         outcome = call_case(entry);
-        report_leftovers(leftovers.close());
+        // The tools' processes end, and the homes go, with their case.
+        context.close();
         if (settings.time_limits) result.duration = Clock::now() - started;
     }
     result.kind = judge(entry, outcome, result.message);

@@ -2,6 +2,7 @@
 // The worker steps of one case: capture its output, time it, call it and judge the outcome.
 
 #include <optional>
+#include <string_view>
 
 #include "runner/settings/config.hpp"
 #include "runner/registry.hpp"
@@ -16,7 +17,9 @@ struct CaseSettings {
     bool backtrace = false;
 };
 
-// Runs `entry`'s function on the calling thread and returns its judged result.
-CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings);
+// Runs `entry`'s function on the calling thread and returns its judged result; the case's failure
+// notices name the thread `thread_name`.
+CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings,
+                    std::string_view thread_name);
 
 }  // namespace runner

@@ -1,0 +1,34 @@
+#pragma once
+// Everything a running case has, in one place: where its prints go, the name its failure notices
+// give, and the scope that owns its tools' process groups and homes. The worker makes one when a
+// case starts and closes it when the case ends.
+
+#include <optional>
+#include <string>
+
+#include "platform/process_scope.hpp"
+#include "runner/capture.hpp"
+#include "runner/notice.hpp"
+
+namespace runner {
+
+class CaseContext {
+public:
+    // `captured`: where the case's prints go, or nullptr for the process's own streams.
+    CaseContext(NoticeIdentity notices, std::string* captured);
+    ~CaseContext();
+    CaseContext(const CaseContext&) = delete;
+    CaseContext& operator=(const CaseContext&) = delete;
+
+    // Ends what the case's tools left running and removes the homes it released, saying in the
+    // case output when that was not the tools' own doing or did not work. The prints and notices
+    // stay the case's until the context is destroyed.
+    void close();
+
+private:
+    NoticeIdentity previous_notices_;
+    std::optional<CaptureScope> capture_;
+    platform::ProcessScope processes_;
+};
+
+}  // namespace runner
