@@ -12,12 +12,14 @@
 #include "golden/platform/temp_dir.hpp"
 #include "golden/runner/source_position.hpp"
 #include "golden/runner/registry.hpp"
+#include "tests/exit_code_text.hpp"
+#include "tests/shell_word.hpp"
 
 namespace golden {
 
 using Position = runner::SourcePosition;
 
-// Fixture paths, all derived from the project root fixed at build time.
+// Fixture paths, all derived from the project root.
 std::filesystem::path golden_dir();
 std::filesystem::path default_tool_path();
 std::string forward_slashes(const std::filesystem::path& path);
@@ -28,14 +30,11 @@ platform::TempDir setup_home();
 platform::Command tool_command(const std::filesystem::path& home);
 platform::Command pipeline_command(std::string_view prefix, std::string_view suffix,
                                    const std::filesystem::path& home);
-std::string shell_word(std::string_view text);
 using RunOutcome = std::variant<platform::CapturedOutput, platform::OsError>;
 using platform::run_to_completion;
 std::int32_t exit_code_of(const platform::ExitStatus& status);
 
 // Golden files.
-enum class ExitCodeError { empty, invalid_digit, above_range, below_range };
-std::variant<std::int32_t, ExitCodeError> parse_exit_code(std::string_view text);
 std::int32_t golden_exit_code(std::string_view case_name);
 std::string golden_stdout(std::string_view case_name);
 

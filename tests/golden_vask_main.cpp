@@ -2,12 +2,12 @@
 
 #include "golden/runner/entry.hpp"
 #include "tests/golden_vask.hpp"
-#include "tests/golden_variables.hpp"
+#include "tests/golden_settings.hpp"
 
 int main() {
-    // The workflow's variables are refused before anything else, listings and help too: a misread
-    // switch could rewrite golden files or turn failures into passes.
-    if (const auto refusal = golden::workflow_refusal()) {
+    // The suite's variables are read once, here, and refused before anything else, listings and
+    // help too: a misread switch could rewrite golden files or turn failures into passes.
+    if (const auto* refusal = std::get_if<std::string>(&golden::startup_settings())) {
         std::fprintf(stderr, "error: %s\n", refusal->c_str());
         return 101;
     }

@@ -1,4 +1,5 @@
 #include "tests/golden_vask.hpp"
+#include "tests/golden_settings.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST(ExitCodeFile, RefusesEverythingElseWithItsReason) {
 }
 
 TEST(FixturePaths, DeriveFromTheProjectRoot) {
-    const std::filesystem::path root = GOLDEN_PROJECT_ROOT;
+    const std::filesystem::path root = settings().project_root;
+    EXPECT_EQ(root, std::filesystem::absolute(GOLDEN_PROJECT_ROOT).lexically_normal());
     EXPECT_EQ(golden_dir(), root / "tests" / "golden" / "vask");
     EXPECT_EQ(default_tool_path(), root / "target" / "debug" / "vask");
 }

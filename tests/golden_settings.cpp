@@ -1,4 +1,4 @@
-#include "tests/golden_variables.hpp"
+#include "tests/golden_settings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +21,7 @@ std::string lower_case(std::string_view text) {
     return lower;
 }
 
-std::optional<std::string> non_empty(const char* variable) {
-    const char* value = std::getenv(variable);
+std::optional<std::string> non_empty(const char* value) {
     if (value == nullptr || *value == '\0') return std::nullopt;
     return value;
 }
@@ -40,11 +39,6 @@ std::optional<bool> parse_switch(std::string_view text) {
         if (value == off) return false;
     }
     return std::nullopt;
-}
-
-bool switch_on(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && parse_switch(value).value_or(false);
 }
 
 std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text) {
@@ -74,37 +68,60 @@ std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view tex
     return std::chrono::milliseconds(milliseconds);
 }
 
-std::optional<std::chrono::milliseconds> tool_time_limit() {
-    const char* value = std::getenv(tool_timeout_variable);
-    return value == nullptr ? std::nullopt : parse_tool_timeout(value);
-}
-
-std::optional<std::filesystem::path> update_workspace() {
-    return non_empty("BUILD_WORKSPACE_DIRECTORY");
-}
-
-std::optional<std::string> workflow_refusal() {
-    if (const char* value = std::getenv(tool_timeout_variable);
-        value != nullptr && !parse_tool_timeout(value)) {
-        return std::string(tool_timeout_variable) + " must be a positive number of seconds (was " +
-               shown(value) + ")";
+std::string seconds_text(std::chrono::milliseconds limit) {
+    std::string text = std::to_string(limit.count() / 1000);
+    if (const auto rest = limit.count() % 1000; rest != 0) {
+        std::string fraction = std::to_string(1000 + rest).substr(1);
+        text += "." + fraction.substr(0, fraction.find_last_not_of('0') + 1);
     }
-    for (const char* variable : {update_variable, diff_variable}) {
-        if (const char* value = std::getenv(variable); value != nullptr && !parse_switch(value)) {
-            return std::string(variable) +
-                   " must be 1, true, yes or on, or empty, 0, false, no or off (was " +
-                   shown(value) + ")";
+    return text;
+}
+
+std::variant<Settings, std::string> read_settings(const Lookup& lookup) {
+    Settings settings;
+    const std::filesystem::path root = GOLDEN_PROJECT_ROOT;
+    settings.project_root =
+        root.is_relative() ? (std::filesystem::current_path() / root).lexically_normal() : root;
+    if (const char* tool = lookup(tool_variable); tool != nullptr && platform::is_valid_utf8(tool)) {
+        settings.tool_override = tool;
+    }
+    if (const char* value = lookup(tool_timeout_variable); value != nullptr) {
+        settings.tool_time_limit = parse_tool_timeout(value);
+        if (!settings.tool_time_limit) {
+            return std::string(tool_timeout_variable) +
+                   " must be a positive number of seconds (was " + shown(value) + ")";
         }
     }
+    for (auto [variable, setting] : {std::pair{update_variable, &settings.update},
+                                     std::pair{diff_variable, &settings.diff}}) {
+        if (const char* value = lookup(variable); value != nullptr) {
+            const auto on = parse_switch(value);
+            if (!on) {
+                return std::string(variable) +
+                       " must be 1, true, yes or on, or empty, 0, false, no or off (was " +
+                       shown(value) + ")";
+            }
+            *setting = *on;
+        }
+    }
+    settings.update_workspace = non_empty(lookup("BUILD_WORKSPACE_DIRECTORY"));
     // A test engine runs the suite in a sandbox of copies: updates there would be lost.
-    if (switch_on(update_variable) && non_empty("TEST_SRCDIR") && !update_workspace()) {
+    if (settings.update && non_empty(lookup("TEST_SRCDIR")) && !settings.update_workspace) {
         return std::string(update_variable) +
                " cannot update golden files inside the test engine's sandbox, whose copies are "
                "thrown away; update them with `GOLDEN_UPDATE=1 bazel run "
                "--test_sharding_strategy=disabled //:golden_vask`, which writes the workspace's "
                "golden files";
     }
-    return std::nullopt;
+    return settings;
 }
+
+const std::variant<Settings, std::string>& startup_settings() {
+    static const std::variant<Settings, std::string> read =
+        read_settings([](const char* name) { return std::getenv(name); });
+    return read;
+}
+
+const Settings& settings() { return std::get<Settings>(startup_settings()); }
 
 }  // namespace golden

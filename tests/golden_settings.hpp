@@ -1,0 +1,55 @@
+#pragma once
+// The suite's own settings: where the project lies, which tool runs, update mode, the readable
+// diff and the tool's time limit. Read once, at start-up, from the environment.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace golden {
+
+inline constexpr const char* tool_variable = "VASK_BINARY";
+inline constexpr const char* update_variable = "GOLDEN_UPDATE";
+inline constexpr const char* diff_variable = "GOLDEN_DIFF";
+inline constexpr const char* tool_timeout_variable = "GOLDEN_TOOL_TIMEOUT";
+
+struct Settings {
+    // The build's GOLDEN_PROJECT_ROOT, a path; a relative one is taken from the working directory
+    // at start-up (a test engine's runfiles tree).
+    std::filesystem::path project_root;
+    std::optional<std::filesystem::path> tool_override;  // VASK_BINARY
+    bool update = false;
+    bool diff = false;
+    std::optional<std::chrono::milliseconds> tool_time_limit;
+    // The workspace whose golden files update mode writes when a build system runs the suite from
+    // a copy of its files (`bazel run` names it in BUILD_WORKSPACE_DIRECTORY).
+    std::optional<std::filesystem::path> update_workspace;
+};
+
+// How a variable is looked up: its value, or nullptr when it is unset.
+using Lookup = std::function<const char*(const char*)>;
+
+// The settings, or the error line's text when a variable cannot be read or update mode would
+// write into a test engine's sandbox, whose files are thrown away.
+std::variant<Settings, std::string> read_settings(const Lookup& lookup);
+
+// The process's settings, read at the first call. The suite's main makes that call before the
+// runner starts anything, so every case of the run sees the same settings, like its arguments.
+const std::variant<Settings, std::string>& startup_settings();
+// The same, once main has made sure they could be read.
+const Settings& settings();
+
+// A switch is on for 1, true, yes and on, off for the empty text, 0, false, no and off, in any
+// case; anything else is no switch value.
+std::optional<bool> parse_switch(std::string_view text);
+
+// GOLDEN_TOOL_TIMEOUT: seconds as a positive decimal number, whole or with a fraction.
+std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text);
+// "2", "0.5", "1.25": the limit in seconds, as short as it goes.
+std::string seconds_text(std::chrono::milliseconds limit);
+
+}  // namespace golden
