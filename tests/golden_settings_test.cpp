@@ -1,7 +1,9 @@
-#include "tests/golden_variables.hpp"
+#include "tests/golden_settings.hpp"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace golden {
 namespace {
@@ -40,57 +42,58 @@ TEST(ToolTimeout, ReadsPositiveSecondsAsMilliseconds) {
     for (const auto& [text, limit] : cases) EXPECT_EQ(parse_tool_timeout(text), limit) << text;
 }
 
-// Sets variables for one test and restores what was there before.
-class Variables : public ::testing::Test {
-protected:
-    void set(const char* name, const char* value) {
-        if (const char* old = std::getenv(name)) {
-            saved_.emplace_back(name, std::string(old));
-        } else {
-            saved_.emplace_back(name, std::nullopt);
-        }
-        ::setenv(name, value, 1);
-    }
-    void TearDown() override {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first, it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first);
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
-TEST_F(Variables, EveryUnreadableValueIsRefusedWithItsName) {
-    EXPECT_EQ(workflow_refusal(), std::nullopt);
-    set("GOLDEN_DIFF", "maybe");
-    EXPECT_EQ(workflow_refusal(),
-              "GOLDEN_DIFF must be 1, true, yes or on, or empty, 0, false, no or off (was `maybe`)");
-    set("GOLDEN_UPDATE", "\xff");
-    EXPECT_EQ(workflow_refusal(), "GOLDEN_UPDATE must be 1, true, yes or on, or empty, 0, false, "
-                                  "no or off (was `\uFFFD`)");
-    set("GOLDEN_TOOL_TIMEOUT", "soon");
-    EXPECT_EQ(workflow_refusal(), "GOLDEN_TOOL_TIMEOUT must be a positive number of seconds (was "
-                                  "`soon`)");
+// The settings read from these variables alone, or the refusal's text.
+std::variant<Settings, std::string> read_from(const std::map<std::string, std::string>& variables) {
+    return read_settings([&](const char* name) -> const char* {
+        const auto found = variables.find(name);
+        return found == variables.end() ? nullptr : found->second.c_str();
+    });
 }
 
-TEST_F(Variables, UpdateModeIsRefusedInsideATestSandboxButNotWhereItCanWriteTheWorkspace) {
-    set("TEST_SRCDIR", "/sandbox/runfiles");
-    set("BUILD_WORKSPACE_DIRECTORY", "");
-    EXPECT_EQ(workflow_refusal(), std::nullopt) << "no update, nothing to refuse";
-    set("GOLDEN_UPDATE", "yes");
-    const auto refusal = workflow_refusal();
-    ASSERT_TRUE(refusal);
-    EXPECT_NE(refusal->find("bazel run"), std::string::npos) << *refusal;
-    EXPECT_EQ(update_workspace(), std::nullopt);
+std::string refusal_of(const std::map<std::string, std::string>& variables) {
+    const auto read = read_from(variables);
+    return std::holds_alternative<std::string>(read) ? std::get<std::string>(read) : "";
+}
 
-    set("BUILD_WORKSPACE_DIRECTORY", "/home/me/project");
-    EXPECT_EQ(workflow_refusal(), std::nullopt);
-    EXPECT_EQ(update_workspace(), std::filesystem::path("/home/me/project"));
+TEST(Settings, AreReadFromTheVariablesAndTheProjectRootIsAnAbsolutePath) {
+    const auto read = read_from({{"VASK_BINARY", "/opt/vask"},
+                                 {"GOLDEN_UPDATE", "Yes"},
+                                 {"GOLDEN_DIFF", "off"},
+                                 {"GOLDEN_TOOL_TIMEOUT", "1.5"}});
+    ASSERT_TRUE(std::holds_alternative<Settings>(read)) << std::get<std::string>(read);
+    const Settings& settings = std::get<Settings>(read);
+    EXPECT_TRUE(settings.project_root.is_absolute()) << settings.project_root;
+    EXPECT_EQ(settings.tool_override, std::filesystem::path("/opt/vask"));
+    EXPECT_TRUE(settings.update);
+    EXPECT_FALSE(settings.diff);
+    EXPECT_EQ(settings.tool_time_limit, std::chrono::milliseconds(1500));
+
+    const Settings plain = std::get<Settings>(read_from({{"VASK_BINARY", "\xff"}}));
+    EXPECT_EQ(plain.tool_override, std::nullopt) << "a tool path that is not UTF-8 is not taken";
+    EXPECT_FALSE(plain.update || plain.diff || plain.tool_time_limit);
+}
+
+TEST(Settings, EveryUnreadableValueIsRefusedWithItsName) {
+    EXPECT_EQ(refusal_of({{"GOLDEN_DIFF", "maybe"}}),
+              "GOLDEN_DIFF must be 1, true, yes or on, or empty, 0, false, no or off (was `maybe`)");
+    EXPECT_EQ(refusal_of({{"GOLDEN_UPDATE", "\xff"}}),
+              "GOLDEN_UPDATE must be 1, true, yes or on, or empty, 0, false, no or off (was "
+              "`\uFFFD`)");
+    EXPECT_EQ(refusal_of({{"GOLDEN_TOOL_TIMEOUT", "soon"}}),
+              "GOLDEN_TOOL_TIMEOUT must be a positive number of seconds (was `soon`)");
+}
+
+TEST(Settings, UpdateModeIsRefusedInsideATestSandboxButNotWhereItCanWriteTheWorkspace) {
+    std::map<std::string, std::string> variables{{"TEST_SRCDIR", "/sandbox/runfiles"},
+                                                 {"BUILD_WORKSPACE_DIRECTORY", ""}};
+    EXPECT_EQ(refusal_of(variables), "") << "no update, nothing to refuse";
+    variables["GOLDEN_UPDATE"] = "yes";
+    EXPECT_NE(refusal_of(variables).find("bazel run"), std::string::npos);
+
+    variables["BUILD_WORKSPACE_DIRECTORY"] = "/home/me/project";
+    const auto read = read_from(variables);
+    ASSERT_TRUE(std::holds_alternative<Settings>(read));
+    EXPECT_EQ(std::get<Settings>(read).update_workspace, std::filesystem::path("/home/me/project"));
 }
 
 }  // namespace
