@@ -13,16 +13,12 @@ install(EXPORT GoldenRunnerTargets
   NAMESPACE golden::
   DESTINATION "${GOLDEN_RUNNER_CMAKE_DIR}")
 
-# Only what a suite includes, under golden/ so that the headers cannot collide with a suite's own
-# runner/ or platform/; they include one another relative to themselves.
-install(FILES
-  runner/assertions.hpp runner/capture.hpp runner/entry.hpp runner/failure.hpp
-  runner/registry.hpp runner/source_position.hpp
-  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/golden/runner")
-install(FILES
-  platform/command.hpp platform/file.hpp platform/file_descriptor.hpp platform/os_error.hpp
-  platform/output_buffer.hpp platform/process.hpp platform/temp_dir.hpp platform/utf8.hpp
-  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/golden/platform")
+# Only what a suite includes (public_headers.bzl), under golden/ so that the headers cannot collide
+# with a suite's own runner/ or platform/; they include one another relative to themselves.
+foreach(header IN LISTS GOLDEN_PUBLIC_HEADERS)
+  get_filename_component(folder "${header}" DIRECTORY)
+  install(FILES "${header}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/golden/${folder}")
+endforeach()
 
 configure_package_config_file(
   "${CMAKE_CURRENT_LIST_DIR}/GoldenRunnerConfig.cmake.in"
