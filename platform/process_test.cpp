@@ -141,10 +141,10 @@ TEST(RunToCompletion, ConcurrentChildrenSeeOnlyTheirOwnPipes) {
     expected.insert({0, 1, 2});
 
     // Each child lists its descriptors: those it inherited plus the one the listing opens.
-    constexpr int thread_count = 4;
+    constexpr std::size_t thread_count = 4;
     std::vector<std::string> problems(thread_count);
     std::vector<std::thread> threads;
-    for (int t = 0; t < thread_count; ++t) {
+    for (std::size_t t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 25; ++round) {
                 auto result = run_to_completion(Command{"ls"}.arg("/proc/self/fd"));

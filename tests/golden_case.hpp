@@ -28,7 +28,12 @@ constexpr std::string_view case_opening = "GOLDEN_CASE(";
 // The entry of the case `name` defined at `where`: its span is that of the name in the definition.
 constexpr runner::RegistryEntry case_entry(std::string_view name, runner::CaseFunction function,
                                            runner::SourcePosition where) {
+    // Inside a macro, g++ reports the position where the invocation starts, clang where it ends.
+#if defined(__clang__)
+    const std::uint64_t column = where.column - name.size();
+#else
     const std::uint64_t column = where.column + case_opening.size();
+#endif
     return runner::RegistryEntry{
         .name = name,
         .ignored = false,

@@ -47,7 +47,7 @@ std::uint64_t plain_siphash13(const std::string& message) {
     padded.push_back(static_cast<char>(message.size() & 0xff));
     for (std::size_t offset = 0; offset < padded.size(); offset += 8) {
         std::uint64_t word = 0;
-        for (int i = 7; i >= 0; --i) word = (word << 8) | static_cast<unsigned char>(padded[offset + i]);
+        for (std::size_t i = 8; i-- > 0;) word = (word << 8) | static_cast<unsigned char>(padded[offset + i]);
         v3 ^= word;
         sip_round();
         v0 ^= word;
