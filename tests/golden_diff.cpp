@@ -1,22 +1,24 @@
 #include "tests/golden_diff.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "golden/platform/utf8.hpp"
+#include "tests/edit_script.hpp"
 
 namespace golden {
 namespace {
 
 // Common lines kept on each side of a change; the rest of a common run is counted only.
 constexpr std::size_t context_lines = 3;
-// Above this many table cells the two middles are shown as removed and added whole.
-constexpr std::size_t max_table_cells = 4'000'000;
 
 // The lines of `text`, each with its line feed when it has one.
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
         lines.push_back(text.substr(0, end));
@@ -25,11 +27,36 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
+bool is_shown_as_picture(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte != '\n' && (byte < 0x20 || byte == 0x7F);
+}
+
+// visible_text appended to `out`, the runs without controls in one piece each: a diff of long
+// lines is mostly such runs.
+void append_visible_text(std::string& out, std::string_view bytes) {
+    std::string storage;
+    std::string_view text = platform::well_formed_utf8(bytes, storage);
+    while (!text.empty()) {
+        const auto plain = static_cast<std::size_t>(
+            std::ranges::find_if(text, is_shown_as_picture) - text.begin());
+        out.append(text.substr(0, plain));
+        if (plain == text.size()) break;
+        // U+2400 to U+241F for the C0 controls, U+2421 for DEL, in UTF-8.
+        const auto byte = static_cast<unsigned char>(text[plain]);
+        const unsigned picture = byte == 0x7F ? 0x2421 : 0x2400 + byte;
+        out += static_cast<char>(0xE0 | (picture >> 12));
+        out += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (picture & 0x3F));
+        text.remove_prefix(plain + 1);
+    }
+}
+
 void append_line(std::string& out, char sign, std::string_view line) {
     const bool complete = line.ends_with('\n');
     if (complete) line.remove_suffix(1);
     out += sign;
-    out += visible_text(line);
+    append_visible_text(out, line);
     out += '\n';
     if (!complete) out += "\\ no line feed at the end\n";
 }
@@ -39,98 +66,111 @@ struct Edit {
     std::string_view line;
 };
 
-// The edits that turn `a` into `b` through a longest common subsequence of their lines.
+// Numbers each distinct line from 0 as it first comes, so that the search compares numbers
+// instead of text. Open addressing in one array: no allocation per line.
+class LineNumbering {
+public:
+    explicit LineNumbering(std::size_t lines) : slots_(std::bit_ceil(2 * lines + 1), 0) {}
+
+    std::uint32_t number(std::string_view line) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(line) & mask;;
+             slot = (slot + 1) & mask) {
+            if (slots_[slot] == 0) {
+                distinct_.push_back(line);
+                slots_[slot] = static_cast<std::uint32_t>(distinct_.size());
+                return slots_[slot] - 1;
+            }
+            if (distinct_[slots_[slot] - 1] == line) return slots_[slot] - 1;
+        }
+    }
+
+    std::vector<std::uint32_t> numbers(const std::vector<std::string_view>& lines) {
+        std::vector<std::uint32_t> result;
+        result.reserve(lines.size());
+        for (const std::string_view line : lines) result.push_back(number(line));
+        return result;
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;  // 0 where free, else a line's number + 1
+    std::vector<std::string_view> distinct_;
+};
+
+// The edits that turn `a` into `b` through a shortest edit script of their lines.
 std::vector<Edit> edits(const std::vector<std::string_view>& a,
                         const std::vector<std::string_view>& b) {
-    std::size_t prefix = 0;
-    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    const std::size_t n = a.size() - prefix - suffix;
-    const std::size_t m = b.size() - prefix - suffix;
-
+    LineNumbering numbering(a.size() + b.size());
+    const std::vector<std::uint32_t> a_numbers = numbering.numbers(a);
+    const std::vector<std::uint32_t> b_numbers = numbering.numbers(b);
+    const std::vector<Step> script = shortest_edit_script(a_numbers, b_numbers);
     std::vector<Edit> result;
-    for (std::size_t i = 0; i < prefix; ++i) result.push_back({' ', a[i]});
-    if ((n + 1) * (m + 1) > max_table_cells) {
-        for (std::size_t i = 0; i < n; ++i) result.push_back({'-', a[prefix + i]});
-        for (std::size_t j = 0; j < m; ++j) result.push_back({'+', b[prefix + j]});
-    } else {
-        // common[i][j]: length of the longest common subsequence of the middles from i and j on.
-        std::vector<std::uint32_t> common((n + 1) * (m + 1), 0);
-        const auto at = [m](std::size_t i, std::size_t j) { return i * (m + 1) + j; };
-        for (std::size_t i = n; i-- > 0;) {
-            for (std::size_t j = m; j-- > 0;) {
-                common[at(i, j)] = a[prefix + i] == b[prefix + j]
-                                       ? common[at(i + 1, j + 1)] + 1
-                                       : std::max(common[at(i + 1, j)], common[at(i, j + 1)]);
-            }
-        }
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < n || j < m) {
-            if (i < n && j < m && a[prefix + i] == b[prefix + j]) {
-                result.push_back({' ', a[prefix + i++]});
-                ++j;
-            } else if (j == m || (i < n && common[at(i + 1, j)] >= common[at(i, j + 1)])) {
-                result.push_back({'-', a[prefix + i++]});
-            } else {
-                result.push_back({'+', b[prefix + j++]});
-            }
+    result.reserve(script.size());
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (const Step step : script) {
+        switch (step) {
+        case Step::keep:
+            result.push_back({' ', a[i++]});
+            ++j;
+            break;
+        case Step::remove:
+            result.push_back({'-', a[i++]});
+            break;
+        case Step::add:
+            result.push_back({'+', b[j++]});
+            break;
         }
     }
-    for (std::size_t i = a.size() - suffix; i < a.size(); ++i) result.push_back({' ', a[i]});
     return result;
 }
 
-}  // namespace
-
-std::string visible_text(std::string_view bytes) {
-    const std::string decoded = platform::decode_utf8_lossy(bytes);
-    std::string text;
-    text.reserve(decoded.size());
-    for (const char c : decoded) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n' || (byte >= 0x20 && byte != 0x7F)) {
-            text += c;
-        } else {
-            // U+2400 to U+241F for the C0 controls, U+2421 for DEL, in UTF-8.
-            const unsigned picture = byte == 0x7F ? 0x2421 : 0x2400 + byte;
-            text += static_cast<char>(0xE0 | (picture >> 12));
-            text += static_cast<char>(0x80 | ((picture >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (picture & 0x3F));
-        }
-    }
-    return text;
-}
-
-std::string line_diff(std::string_view expected, std::string_view actual) {
-    const std::vector<Edit> all = edits(lines_of(expected), lines_of(actual));
-    std::string out;
+// Calls `show` with each line the diff shows and its sign, and `skip` with the length of each
+// shortened stretch of a common run.
+template <typename Show, typename Skip>
+void for_shown(const std::vector<Edit>& all, Show show, Skip skip) {
     std::size_t start = 0;
     while (start < all.size()) {
         std::size_t end = start;
         while (end < all.size() && (all[end].sign == ' ') == (all[start].sign == ' ')) ++end;
         if (all[start].sign != ' ') {
-            for (std::size_t k = start; k < end; ++k) append_line(out, all[k].sign, all[k].line);
+            for (std::size_t k = start; k < end; ++k) show(all[k].sign, all[k].line);
         } else {
             // A common run: keep the lines next to a change, count the others.
             const std::size_t head = start == 0 ? 0 : context_lines;
             const std::size_t tail = end == all.size() ? 0 : context_lines;
             if (end - start <= head + tail + 1) {
-                for (std::size_t k = start; k < end; ++k) append_line(out, ' ', all[k].line);
+                for (std::size_t k = start; k < end; ++k) show(' ', all[k].line);
             } else {
-                for (std::size_t k = start; k < start + head; ++k) {
-                    append_line(out, ' ', all[k].line);
-                }
-                out += "  ... " + std::to_string(end - start - head - tail) + " equal lines\n";
-                for (std::size_t k = end - tail; k < end; ++k) append_line(out, ' ', all[k].line);
+                for (std::size_t k = start; k < start + head; ++k) show(' ', all[k].line);
+                skip(end - start - head - tail);
+                for (std::size_t k = end - tail; k < end; ++k) show(' ', all[k].line);
             }
         }
         start = end;
     }
+}
+
+}  // namespace
+
+std::string visible_text(std::string_view bytes) {
+    std::string text;
+    append_visible_text(text, bytes);
+    return text;
+}
+
+std::string line_diff(std::string_view expected, std::string_view actual) {
+    const std::vector<Edit> all = edits(lines_of(expected), lines_of(actual));
+    // Sized first, so that long lines are copied once rather than again at each growth.
+    std::size_t size = 0;
+    for_shown(all, [&size](char, std::string_view line) { size += line.size() + 2; },
+              [&size](std::size_t) { size += 32; });
+    std::string out;
+    out.reserve(size);
+    for_shown(all, [&out](char sign, std::string_view line) { append_line(out, sign, line); },
+              [&out](std::size_t count) {
+                  out += "  ... " + std::to_string(count) + " equal lines\n";
+              });
     return out;
 }
 

@@ -10,9 +10,9 @@ namespace golden {
 // feed shown as its Unicode control picture.
 std::string visible_text(std::string_view bytes);
 
-// A line diff of `expected` against `actual`: each line of `expected` alone starts with "-", of
-// `actual` alone with "+", common lines with " "; long runs of common lines are shortened, and a
-// last line without a line feed is followed by a line that says so.
+// A shortest line diff of `expected` against `actual`: each line of `expected` alone starts with
+// "-", of `actual` alone with "+", common lines with " "; long runs of common lines are shortened,
+// and a last line without a line feed is followed by a line that says so.
 std::string line_diff(std::string_view expected, std::string_view actual);
 
 }  // namespace golden

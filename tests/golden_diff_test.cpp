@@ -45,5 +45,27 @@ TEST(LineDiff, ShortensLongCommonRunsToTheirContext) {
               "  ... 7 equal lines\n 8\n 9\n 10\n-old\n+new\n");
 }
 
+TEST(LineDiff, ShowsOnlyTheChangesOfLongTexts) {
+    // 100,000 lines with one changed, one removed and one added: nothing else may show as
+    // changed, however far apart the changes lie.
+    std::string expected;
+    std::string actual;
+    for (int i = 1; i <= 100'000; ++i) {
+        const std::string line = std::to_string(i) + "\n";
+        expected += line;
+        if (i == 10) {
+            actual += "ten\n";
+        } else if (i != 50'000) {
+            actual += line;
+        }
+        if (i == 99'990) actual += "new\n";
+    }
+    EXPECT_EQ(line_diff(expected, actual),
+              "  ... 6 equal lines\n 7\n 8\n 9\n-10\n+ten\n 11\n 12\n 13\n"
+              "  ... 49983 equal lines\n 49997\n 49998\n 49999\n-50000\n 50001\n 50002\n 50003\n"
+              "  ... 49984 equal lines\n 99988\n 99989\n 99990\n+new\n 99991\n 99992\n 99993\n"
+              "  ... 7 equal lines\n");
+}
+
 }  // namespace
 }  // namespace golden
