@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.hpp"
-#include "runner/report/report_text.hpp"
+#include "runner/report/text_forms_test_support.hpp"
 
 namespace {
 

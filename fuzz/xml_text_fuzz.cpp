@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.hpp"
+#include "runner/report/text_forms_test_support.hpp"
 #include "runner/report/xml_text.hpp"
 
 namespace {

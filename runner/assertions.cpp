@@ -49,12 +49,6 @@ std::string heading(std::optional<std::string_view> message) {
 
 }  // namespace
 
-std::string display_bytes(std::string_view bytes) {
-    std::string text(display_size(bytes), '\0');
-    write_display(text.data(), bytes);
-    return text;
-}
-
 std::string equality_failure_message(std::string_view left_display, std::string_view right_display,
                                      std::optional<std::string_view> message) {
     std::string text = heading(message);

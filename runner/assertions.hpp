@@ -10,9 +10,6 @@
 
 namespace runner {
 
-// "[111, 107, 10]": every byte as an unsigned decimal number.
-std::string display_bytes(std::string_view bytes);
-
 // The three lines of a failed equality: the heading (with ": " and the message when there is
 // one), then "  left: " and " right: " with the two displays.
 std::string equality_failure_message(std::string_view left_display, std::string_view right_display,
@@ -21,6 +18,7 @@ std::string equality_failure_message(std::string_view left_display, std::string_
 void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
                   SourcePosition where = SourcePosition::current());
 
+// Shows each side as its bytes in decimal: "[111, 107, 10]".
 void assert_equal_bytes(std::string_view left, std::string_view right,
                         std::optional<std::string_view> message,
                         SourcePosition where = SourcePosition::current());

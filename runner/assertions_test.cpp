@@ -22,18 +22,27 @@ Failure failure_of(Check check) {
     return Failure("", {});
 }
 
-TEST(Assertions, DisplayBytesAsDecimalList) {
-    EXPECT_EQ(display_bytes("ok\n"), "[111, 107, 10]");
-    EXPECT_EQ(display_bytes(""), "[]");
-    EXPECT_EQ(display_bytes("\xFF\x00"), "[255]");  // the literal stops at NUL
-    EXPECT_EQ(display_bytes(std::string_view("\xFF\x00", 2)), "[255, 0]");
+// The message of a failed byte comparison of `left` with "x", whose display is [120].
+std::string bytes_message(std::string_view left) {
+    return failure_of([left] { assert_equal_bytes(left, "x", std::nullopt); }).message();
+}
+
+std::string with_left_display(std::string_view display) {
+    return "assertion `left == right` failed\n  left: " + std::string(display) + "\n right: [120]";
+}
+
+TEST(Assertions, ByteComparisonDisplaysBytesAsDecimalList) {
+    EXPECT_EQ(bytes_message("ok\n"), with_left_display("[111, 107, 10]"));
+    EXPECT_EQ(bytes_message(""), with_left_display("[]"));
+    EXPECT_EQ(bytes_message("\xFF\x00"), with_left_display("[255]"));  // the literal stops at NUL
+    EXPECT_EQ(bytes_message(std::string_view("\xFF\x00", 2)), with_left_display("[255, 0]"));
     std::string every_byte;
     std::string expected = "[";
     for (int value = 0; value < 256; ++value) {
         every_byte += static_cast<char>(value);
         expected += (value == 0 ? "" : ", ") + std::to_string(value);
     }
-    EXPECT_EQ(display_bytes(every_byte), expected + "]");
+    EXPECT_EQ(bytes_message(every_byte), with_left_display(expected + "]"));
 }
 
 TEST(Assertions, EqualityFailureHasThreeLinesWithActualOnTheLeft) {

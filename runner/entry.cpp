@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -61,12 +62,23 @@ private:
     platform::FileDescriptor file_;
 };
 
+// A freed block of a megabyte or more goes back to the system at once. Left to itself the
+// allocator raises its threshold for mapping a block whenever such a block is freed, and then
+// serves blocks of that size from heaps that keep freed pages: a finished case's long output and
+// messages would stay resident for the rest of the run.
+void return_long_blocks_when_freed() {
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
+
 }  // namespace
 
 void run_tests(Registry registry) {
     // A closed standard output is an output error to report, not a reason to die; the tools get
     // the default back when they start.
     std::signal(SIGPIPE, SIG_IGN);
+    return_long_blocks_when_freed();
     const auto arguments = platform::process_arguments();
     if (!arguments) {
         // Running with any other command line than the one given could pass what should fail.

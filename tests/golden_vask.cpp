@@ -213,10 +213,17 @@ void check_stdout(std::string_view case_name, const platform::CapturedOutput& ou
     runner::assert_equal_bytes(output.standard_output, expected, std::nullopt, where);
 }
 
+StderrText::StderrText(const platform::CapturedOutput& output)
+    : text_(platform::well_formed_utf8(output.standard_error, decoded_)) {}
+
 void check_marker(std::string_view decoded_stderr, std::string_view marker,
                   std::string_view failure_prefix, Position where) {
     if (decoded_stderr.find(marker) == std::string_view::npos) {
-        runner::fail(std::string(failure_prefix) + std::string(decoded_stderr), where);
+        // The tool's standard error may be very long: the message is made once, at its size.
+        std::string message;
+        message.reserve(failure_prefix.size() + decoded_stderr.size());
+        message.append(failure_prefix).append(decoded_stderr);
+        runner::fail(std::move(message), where);
     }
 }
 
@@ -232,7 +239,7 @@ GOLDEN_CASE(golden_list_empty) {
                                       "failed to run vask.sh list");
     check_exit_code("list_empty", output);
     check_stdout("list_empty", output);
-    const std::string stderr_text = platform::decode_utf8_lossy(output.standard_error);
+    const StderrText stderr_text(output);
     check_marker(stderr_text, "No online listeners. Pass --all to include offline.",
                  "list_empty stderr should contain the LIST-05 hint, got: ");
 }
@@ -242,7 +249,7 @@ GOLDEN_CASE(golden_unknown_cmd) {
     const auto output = check_started(run_to_completion(tool_command(home.path()).arg("foobar")),
                                       "failed to run vask.sh foobar");
     check_exit_code("unknown_cmd", output);
-    const std::string stderr_text = platform::decode_utf8_lossy(output.standard_error);
+    const StderrText stderr_text(output);
     check_marker(stderr_text, "foobar", "unknown_cmd stderr should mention 'foobar', got: ");
     check_marker(stderr_text, "Usage:", "unknown_cmd stderr should contain 'Usage:', got: ");
 }
@@ -253,7 +260,7 @@ GOLDEN_CASE(golden_stop_nonexistent) {
         check_started(run_to_completion(tool_command(home.path()).arg("stop").arg("nosuchid")),
                       "failed to run vask.sh stop nosuchid");
     check_exit_code("stop_nonexistent", output);
-    const std::string stderr_text = platform::decode_utf8_lossy(output.standard_error);
+    const StderrText stderr_text(output);
     check_marker(stderr_text, "STOPPED:nosuchid",
                  "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: ");
 }
@@ -280,7 +287,7 @@ GOLDEN_CASE(golden_setup) {
         check_started(run_to_completion(tool_command(home.path()).arg("setup").arg("testid")),
                       "failed to run vask.sh setup testid");
     check_exit_code("setup", output);
-    const std::string stderr_text = platform::decode_utf8_lossy(output.standard_error);
+    const StderrText stderr_text(output);
     check_marker(stderr_text, "READY:testid", "setup stderr should contain 'READY:testid', got: ");
     check_exists(home.path() / ".zpa/vaskery/testid/ready",
                  "home.path().join(\".zpa/vaskery/testid/ready\").exists()");
@@ -295,7 +302,7 @@ GOLDEN_CASE(golden_deliver) {
                                            home.path())),
         "deliver failed");
     check_exit_code("deliver", output);
-    const std::string stderr_text = platform::decode_utf8_lossy(output.standard_error);
+    const StderrText stderr_text(output);
     check_marker(stderr_text, "SENT:recvr", "deliver stderr should contain 'SENT:recvr', got: ");
     // The clean-up run's outcome never judges the case.
     (void)run_to_completion(tool_command(home.path()).arg("stop").arg("recvr"));
@@ -308,7 +315,7 @@ GOLDEN_CASE(golden_deliver_no_target) {
                                            home.path())),
         "deliver_no_target failed");
     check_exit_code("deliver_no_target", output);
-    const std::string stderr_text = platform::decode_utf8_lossy(output.standard_error);
+    const StderrText stderr_text(output);
     check_marker(stderr_text, "NO_PERCH:nosuchid",
                  "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: ");
 }

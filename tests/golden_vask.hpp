@@ -38,6 +38,20 @@ std::int32_t exit_code_of(const platform::ExitStatus& status);
 std::int32_t golden_exit_code(std::string_view case_name);
 std::string golden_stdout(std::string_view case_name);
 
+// The tool's standard error as text for the marker checks: read where it lies when it is
+// well-formed UTF-8 (it may be very long), decoded with replacement characters otherwise.
+class StderrText {
+public:
+    explicit StderrText(const platform::CapturedOutput& output);
+    StderrText(const StderrText&) = delete;
+    StderrText& operator=(const StderrText&) = delete;
+    operator std::string_view() const { return text_; }
+
+private:
+    std::string decoded_;
+    std::string_view text_;
+};
+
 // The checks; each raises its failure at the caller's position.
 platform::CapturedOutput check_started(RunOutcome outcome, std::string_view start_message,
                                        Position where = Position::current());

@@ -83,6 +83,7 @@ public:
         state_.total = selection.entries.size();
         // Most cases pass: one allocation instead of a copy of the whole record at every growth.
         state_.passes.reserve(state_.total);
+        state_.arrivals.reserve(state_.total);
         report_.run_start(state_.total, seed);
         const RunOrder order = put_in_run_order(selection, config_.run_benchmarks, seed);
         const bool stopped = thread_count > 1 ? run_parallel(order.cases, thread_count)
@@ -199,9 +200,12 @@ private:
     // Reports and counts a result; returns whether fail-fast ends the run here.
     bool handle(CaseResult& result) {
         report_.case_result(result, state_);
-        // The output moves on: a failure's may be hundreds of megabytes.
-        state_.record(std::move(result));
-        return is_failure(result.kind) && config_.fail_fast;
+        const bool stops_run = is_failure(result.kind) && config_.fail_fast;
+        // The output moves on, or goes now when no report reads it at the end: a failure's may be
+        // hundreds of megabytes.
+        const bool keep_output = report_.reads_output_at_finish(result.kind, state_);
+        state_.record(std::move(result), keep_output);
+        return stops_run;
     }
 
     const RunConfiguration& config_;

@@ -4,6 +4,7 @@
 
 #include "platform/utf8.hpp"
 #include "runner/report/colour.hpp"
+#include "runner/report/piece_writer.hpp"
 
 namespace runner {
 
@@ -73,28 +74,28 @@ std::string timeout_line(const RegistryEntry& entry) {
     return text;
 }
 
-std::string results_section(std::string_view heading, const std::vector<EntryOutput>& entries) {
+void write_results_section(Sink& out, std::string_view heading,
+                           const std::vector<EntryOutput>& entries) {
     std::string heading_line = "\n";
     heading_line += heading;
     heading_line += ":\n";
 
-    std::string text = heading_line;
-    // Room for every output at once: an output of hundreds of megabytes is copied only once.
-    std::size_t size = 2 * heading_line.size();
-    for (const EntryOutput& item : entries) size += item.output.size() + 2 * item.entry.name.size() + 32;
-    text.reserve(size);
+    // The outputs go out where they lie, between the short pieces.
+    PieceWriter text(out);
+    text.add(heading_line);
     bool any_block = false;
     for (const EntryOutput& item : entries) {
         if (item.output.empty()) continue;
-        if (!any_block) text += '\n';
+        if (!any_block) text.add("\n");
         any_block = true;
-        text += "---- ";
-        text += item.entry.name;
-        text += " stdout ----\n";
-        platform::append_utf8_lossy(text, item.output);
-        text += '\n';
+        text.add("---- ");
+        text.add(item.entry.name);
+        text.add(" stdout ----\n");
+        std::string decoded;
+        text.add(platform::well_formed_utf8(item.output, decoded));
+        text.add("\n");
     }
-    text += heading_line;
+    text.add(heading_line);
 
     std::vector<std::string_view> names;
     names.reserve(entries.size());
@@ -102,11 +103,11 @@ std::string results_section(std::string_view heading, const std::vector<EntryOut
     // string_view compares as unsigned bytes through char_traits<char>, i.e. byte order.
     std::sort(names.begin(), names.end());
     for (std::string_view name : names) {
-        text += "    ";
-        text += name;
-        text += '\n';
+        text.add("    ");
+        text.add(name);
+        text.add("\n");
     }
-    return text;
+    text.flush();
 }
 
 std::string summary_line(const RunState& state, bool colour) {

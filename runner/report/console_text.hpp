@@ -1,6 +1,6 @@
 #pragma once
 // The texts that the pretty and the terse console reports share. Each function returns one piece,
-// ready to be written in one go.
+// ready to be written in one go, except the results section, which is written in pieces.
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/registry.hpp"
+#include "runner/report/output.hpp"
 #include "runner/report/report.hpp"
 
 namespace runner {
@@ -33,9 +34,11 @@ std::string case_line_start(const RegistryEntry& entry);
 // The notice for a case that has been running for 60 seconds or more.
 std::string timeout_line(const RegistryEntry& entry);
 
-// A section headed `heading`: the output blocks of the entries with output, in list order, then
-// the heading again and the names of all entries in ascending byte order.
-std::string results_section(std::string_view heading, const std::vector<EntryOutput>& entries);
+// Writes a section headed `heading`: the output blocks of the entries with output, in list order,
+// then the heading again and the names of all entries in ascending byte order. It goes out in
+// pieces, so a long output is never copied into a whole section.
+void write_results_section(Sink& out, std::string_view heading,
+                           const std::vector<EntryOutput>& entries);
 
 // An empty line, the counters of `state` with "ok" or "FAILED", the run duration, an empty line.
 std::string summary_line(const RunState& state, bool colour);

@@ -8,7 +8,14 @@ namespace runner {
 namespace {
 
 using namespace std::chrono_literals;
+using report_test::RecordingSink;
 using report_test::sample_entry;
+
+std::string section_text(std::string_view heading, const std::vector<EntryOutput>& entries) {
+    StringSink sink;
+    write_results_section(sink, heading, entries);
+    return sink.text();
+}
 
 struct DurationCase {
     std::chrono::nanoseconds duration;
@@ -69,7 +76,7 @@ TEST(ConsoleTextTest, ResultsSectionSortsNamesByByteOrder) {
         {sample_entry("a_b"), ""},
         {sample_entry("a"), ""},
     };
-    EXPECT_EQ(results_section("failures", entries),
+    EXPECT_EQ(section_text("failures", entries),
               "\nfailures:\n"
               "\nfailures:\n"
               "    B\n"
@@ -86,7 +93,7 @@ TEST(ConsoleTextTest, ResultsSectionShowsNonEmptyOutputsInListOrderAsText) {
         {sample_entry("silent"), ""},
         {sample_entry("first"), "bad \xff byte"},
     };
-    EXPECT_EQ(results_section("successes", entries),
+    EXPECT_EQ(section_text("successes", entries),
               "\nsuccesses:\n"
               "\n"
               "---- second stdout ----\n"
@@ -101,7 +108,28 @@ TEST(ConsoleTextTest, ResultsSectionShowsNonEmptyOutputsInListOrderAsText) {
 }
 
 TEST(ConsoleTextTest, ResultsSectionOfNoEntriesIsTheHeadingTwice) {
-    EXPECT_EQ(results_section("failures", {}), "\nfailures:\n\nfailures:\n");
+    EXPECT_EQ(section_text("failures", {}), "\nfailures:\n\nfailures:\n");
+}
+
+TEST(ConsoleTextTest, ResultsSectionWritesALongOutputWhereItLiesAndShortPiecesTogether) {
+    const std::string long_output(200 * 1024, 'x');
+    const std::vector<EntryOutput> entries = {
+        {sample_entry("long"), long_output},
+        {sample_entry("short"), "printed\n"},
+    };
+    RecordingSink sink;
+    write_results_section(sink, "failures", entries);
+    const std::vector<std::string> writes = {
+        "\nfailures:\n\n---- long stdout ----\n",
+        long_output,
+        "\n---- short stdout ----\nprinted\n\n\nfailures:\n    long\n    short\n",
+    };
+    EXPECT_EQ(sink.writes, writes);
+
+    // A short section still goes out in one write.
+    RecordingSink short_sink;
+    write_results_section(short_sink, "failures", {entries[1]});
+    EXPECT_EQ(short_sink.writes.size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "runner/report/forwarding_report.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace runner {
@@ -26,6 +27,12 @@ void ForwardingReport::case_result(const CaseResult& result, const RunState& sta
 
 void ForwardingReport::run_finish(const RunState& state) {
     for (const auto& report : reports_) report->run_finish(state);
+}
+
+bool ForwardingReport::reads_output_at_finish(ResultKind kind, const RunState& state) const {
+    return std::ranges::any_of(reports_, [&](const auto& report) {
+        return report->reads_output_at_finish(kind, state);
+    });
 }
 
 void ForwardingReport::discovery_start() {

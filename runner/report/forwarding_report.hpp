@@ -19,6 +19,8 @@ public:
     void case_timeout(const RegistryEntry& entry) override;
     void case_result(const CaseResult& result, const RunState& state) override;
     void run_finish(const RunState& state) override;
+    // Whether any of the reports reads it.
+    bool reads_output_at_finish(ResultKind kind, const RunState& state) const override;
 
     void discovery_start() override;
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;

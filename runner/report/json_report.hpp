@@ -17,6 +17,8 @@ public:
     void case_timeout(const RegistryEntry& entry) override;
     void case_result(const CaseResult& result, const RunState& state) override;
     void run_finish(const RunState& state) override;
+    // Outputs go out with their results.
+    bool reads_output_at_finish(ResultKind, const RunState&) const override { return false; }
 
     void discovery_start() override;
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;

@@ -16,6 +16,7 @@ public:
     explicit LogFileReport(const std::string& path);
 
     void case_result(const CaseResult& result, const RunState& state) override;
+    bool reads_output_at_finish(ResultKind, const RunState&) const override { return false; }
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;
 
 private:

@@ -25,7 +25,6 @@ class FdSink final : public Sink {
 public:
     explicit FdSink(int fd) : fd_(fd) {}
     void write(std::string_view bytes) override;
-    int fd() const { return fd_; }
 
 private:
     int fd_;

@@ -45,14 +45,26 @@ void PrettyReport::case_result(const CaseResult& result, const RunState&) {
 }
 
 void PrettyReport::run_finish(const RunState& state) {
-    if (state.show_output) out_.write(results_section("successes", state.passes));
+    if (state.show_output) write_results_section(out_, "successes", state.passes);
     if (state.failed != 0) {
-        if (!state.failures.empty()) out_.write(results_section("failures", state.failures));
+        if (!state.failures.empty()) write_results_section(out_, "failures", state.failures);
         if (!state.time_failures.empty()) {
-            out_.write(results_section("failures (time limit exceeded)", state.time_failures));
+            write_results_section(out_, "failures (time limit exceeded)", state.time_failures);
         }
     }
     out_.write(summary_line(state, colour_));
+}
+
+bool PrettyReport::reads_output_at_finish(ResultKind kind, const RunState& state) const {
+    switch (kind) {
+        case ResultKind::ok: return state.show_output;
+        case ResultKind::failed:
+        case ResultKind::failed_with_message:
+        case ResultKind::time_limit_exceeded: return true;
+        case ResultKind::ignored:
+        case ResultKind::benchmark: return false;
+    }
+    return true;
 }
 
 void PrettyReport::case_discovered(const RegistryEntry& entry, std::string_view kind_word) {

@@ -22,6 +22,7 @@ public:
     void case_timeout(const RegistryEntry& entry) override;
     void case_result(const CaseResult& result, const RunState& state) override;
     void run_finish(const RunState& state) override;
+    bool reads_output_at_finish(ResultKind kind, const RunState& state) const override;
 
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;
     void discovery_finish(const ListingCounts& counts) override;

@@ -122,16 +122,11 @@ TEST_F(ReportFactoryLogTest, ListingLogsAnEntryAfterTheFormatListsIt) {
     EXPECT_EQ(read_file(path_), "");
 }
 
-void start_one_failing_case(Report& report) {
+void start_one_failing_case(Report& report, RunState& state) {
+    state.total = 1;
     report.run_start(1, std::nullopt);
     report.case_start(sample_entry("alpha"));
-    report.case_result(result_for("alpha", ResultKind::failed, "boom\n", 300ms), RunState{});
-}
-
-void finish_one_failed_case(Report& report) {
-    RunState finished;
-    finished.failed = 1;
-    report.run_finish(finished);
+    report_test::deliver(report, state, result_for("alpha", ResultKind::failed, "boom\n", 300ms));
 }
 
 TEST_F(ReportFactoryLogTest, XmlOutputFileGetsTheXmlReportWholeWhileTheConsoleKeepsItsFormat) {
@@ -140,20 +135,67 @@ TEST_F(ReportFactoryLogTest, XmlOutputFileGetsTheXmlReportWholeWhileTheConsoleKe
     config.xml_output_path = path_.string();
     RecordingSink console;
     const auto report = make_run_report(config, console, false, false);
-    start_one_failing_case(*report);
+    RunState state;
+    start_one_failing_case(*report, state);
     EXPECT_EQ(read_file(path_), "left over\n");  // a run that dies leaves no partial document
-    finish_one_failed_case(*report);
+    report->run_finish(state);
 
     RecordingSink pretty, xml;
     for (auto [format, sink] : {std::pair{OutputFormat::pretty, &pretty},
                                 std::pair{OutputFormat::junit, &xml}}) {
         const auto alone = make_run_report(configured(format), *sink, false, false);
-        start_one_failing_case(*alone);
-        finish_one_failed_case(*alone);
+        RunState alone_state;
+        start_one_failing_case(*alone, alone_state);
+        alone->run_finish(alone_state);
     }
     EXPECT_EQ(console.text(), pretty.text());
+    EXPECT_NE(console.text().find("boom"), std::string::npos);
     EXPECT_NE(xml.text().find("<failure"), std::string::npos);
+    EXPECT_NE(xml.text().find("boom"), std::string::npos);
     EXPECT_EQ(read_file(path_), xml.text());
+}
+
+// The run keeps for the end only the outputs that a configured report shows then: the console
+// sections (passes only with --show-output; the terse one lists no time failures) and the XML
+// document; the event stream and the log file show theirs at once or never.
+TEST_F(ReportFactoryLogTest, RunReportReadsAtTheEndOnlyTheOutputsItShowsThen) {
+    const ResultKind kinds[] = {ResultKind::ok, ResultKind::failed, ResultKind::failed_with_message,
+                                ResultKind::time_limit_exceeded, ResultKind::ignored,
+                                ResultKind::benchmark};
+    const struct {
+        OutputFormat format;
+        bool show_output;
+        bool xml_file;
+        bool log;
+        std::string read;  // for each kind above, in order: y or n
+    } cases[] = {
+        {OutputFormat::pretty, false, false, false, "nyyynn"},
+        {OutputFormat::pretty, true, false, true, "yyyynn"},
+        {OutputFormat::terse, false, false, false, "nyynnn"},
+        {OutputFormat::terse, true, false, false, "yyynnn"},
+        {OutputFormat::json, true, false, false, "nnnnnn"},
+        {OutputFormat::json, false, false, true, "nnnnnn"},
+        {OutputFormat::json, false, true, false, "nyynnn"},
+        {OutputFormat::junit, false, false, false, "nyynnn"},
+        {OutputFormat::junit, true, false, false, "yyynny"},
+        {OutputFormat::terse, false, true, false, "nyynnn"},
+        {OutputFormat::pretty, true, true, false, "yyyyny"},
+    };
+    const std::string xml_path = (dir_.path() / "test.xml").string();
+    for (const auto& c : cases) {
+        RunConfiguration config = configured(c.format);
+        config.show_output = c.show_output;
+        if (c.xml_file) config.xml_output_path = xml_path;
+        if (c.log) config.log_path = path_.string();
+        RecordingSink sink;
+        const auto report = make_run_report(config, sink, false, false);
+        RunState state;
+        state.show_output = c.show_output;
+        std::string read;
+        for (const ResultKind kind : kinds) read += report->reads_output_at_finish(kind, state) ? 'y' : 'n';
+        EXPECT_EQ(read, c.read) << static_cast<int>(c.format) << " show_output " << c.show_output
+                                << " xml_file " << c.xml_file;
+    }
 }
 
 TEST(ReportFactory, XmlOutputFileThatCannotBeWrittenRaisesWhenTheRunFinishes) {

@@ -83,6 +83,13 @@ inline RunState fresh_state(bool show_output = false) {
     return state;
 }
 
+// Hands `result` to the report and records it as the runner does: the run state keeps its output
+// only when the report reads it at the end.
+inline void deliver(Report& report, RunState& state, const CaseResult& result) {
+    report.case_result(result, state);
+    state.record(result, report.reads_output_at_finish(result.kind, state));
+}
+
 // Calls the report operations of a run over `results` in handling order. The serial style
 // alternates case_start and case_result; the parallel style, with a thread for every case, starts
 // all cases before the first result arrives.
@@ -95,8 +102,7 @@ inline void drive_run(Report& report, RunState& state, const std::vector<CaseRes
     }
     for (const CaseResult& result : results) {
         if (!parallel) report.case_start(result.entry);
-        report.case_result(result, state);
-        state.record(result);
+        deliver(report, state, result);
     }
     report.run_finish(state);
 }

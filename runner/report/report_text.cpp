@@ -29,12 +29,6 @@ std::string_view short_json_escape(unsigned char byte) {
 
 }  // namespace
 
-std::string json_escaped(std::string_view text) {
-    std::string escaped;
-    append_json_escaped(escaped, text);
-    return escaped;
-}
-
 void append_json_escaped(std::string& escaped, std::string_view text) {
     static constexpr char hex_digits[] = "0123456789abcdef";
     constexpr std::size_t tail_room = 64;

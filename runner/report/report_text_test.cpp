@@ -1,4 +1,5 @@
 #include "runner/report/report_text.hpp"
+#include "runner/report/text_forms_test_support.hpp"
 
 #include <gtest/gtest.h>
 

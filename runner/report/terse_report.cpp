@@ -5,7 +5,7 @@
 
 namespace runner {
 
-TerseReport::TerseReport(Sink& out, bool /*parallel*/, bool colour) : out_(out), colour_(colour) {}
+TerseReport::TerseReport(Sink& out, bool colour) : out_(out), colour_(colour) {}
 
 void TerseReport::run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) {
     total_ = case_count;
@@ -31,10 +31,22 @@ void TerseReport::case_result(const CaseResult& result, const RunState&) {
 }
 
 void TerseReport::run_finish(const RunState& state) {
-    if (state.show_output) out_.write(results_section("successes", state.passes));
+    if (state.show_output) write_results_section(out_, "successes", state.passes);
     // The heading is written even with no names under it; time failures are not listed here.
-    if (state.failed != 0) out_.write(results_section("failures", state.failures));
+    if (state.failed != 0) write_results_section(out_, "failures", state.failures);
     out_.write(summary_line(state, colour_));
+}
+
+bool TerseReport::reads_output_at_finish(ResultKind kind, const RunState& state) const {
+    switch (kind) {
+        case ResultKind::ok: return state.show_output;
+        case ResultKind::failed:
+        case ResultKind::failed_with_message: return true;
+        case ResultKind::time_limit_exceeded:
+        case ResultKind::ignored:
+        case ResultKind::benchmark: return false;
+    }
+    return true;
 }
 
 void TerseReport::case_discovered(const RegistryEntry& entry, std::string_view kind_word) {

@@ -12,13 +12,14 @@ namespace runner {
 
 class TerseReport final : public Report {
 public:
-    // The terse text is the same in the serial and the parallel style, so the style is not kept.
-    TerseReport(Sink& out, bool parallel, bool colour);
+    // The terse text is the same in the serial and the parallel style.
+    TerseReport(Sink& out, bool colour);
 
     void run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
     void case_timeout(const RegistryEntry& entry) override;
     void case_result(const CaseResult& result, const RunState& state) override;
     void run_finish(const RunState& state) override;
+    bool reads_output_at_finish(ResultKind kind, const RunState& state) const override;
 
     void case_discovered(const RegistryEntry& entry, std::string_view kind_word) override;
 

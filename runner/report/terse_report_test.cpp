@@ -15,7 +15,7 @@ using namespace report_test;
 std::string run_terse(const std::vector<CaseResult>& results, bool parallel,
                       RunState state = fresh_state(), bool colour = false) {
     StringSink sink;
-    TerseReport report(sink, parallel, colour);
+    TerseReport report(sink, colour);
     drive_run(report, state, results, parallel);
     return sink.text();
 }
@@ -24,7 +24,7 @@ std::string run_terse(const std::vector<CaseResult>& results, bool parallel,
 class TerseReportStyleTest : public testing::TestWithParam<bool> {};
 
 INSTANTIATE_TEST_SUITE_P(Styles, TerseReportStyleTest, testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "parallel" : "serial"; });
+                         [](const auto& style) { return style.param ? "parallel" : "serial"; });
 
 TEST_P(TerseReportStyleTest, AllNinePassOnOneLineOfMarkers) {
     EXPECT_EQ(run_terse(nine_results(), GetParam()),
@@ -95,7 +95,7 @@ TEST(TerseReportTest, MarkersAndFailureWordAreColouredWhenColourIsOn) {
 
 TEST(TerseReportTest, TimeoutNoticeFollowsTheMarkersWithoutResettingTheColumn) {
     StringSink sink;
-    TerseReport report(sink, true, false);
+    TerseReport report(sink, false);
     RunState state = fresh_state();
     report.run_start(4, std::nullopt);
     for (std::string_view name : {"beta", "gamma", "kappa", "delta"}) {
@@ -115,7 +115,7 @@ TEST(TerseReportTest, TimeoutNoticeFollowsTheMarkersWithoutResettingTheColumn) {
 
 TEST(TerseReportTest, ListingWritesOneLinePerEntryAndNoCounts) {
     StringSink sink;
-    TerseReport report(sink, false, false);
+    TerseReport report(sink, false);
     report.discovery_start();
     report.case_discovered(sample_entry("beta"), "test");
     report.case_discovered(sample_entry("gamma"), "test");
@@ -125,7 +125,7 @@ TEST(TerseReportTest, ListingWritesOneLinePerEntryAndNoCounts) {
 
 TEST(TerseReportTest, FailedWritesRaiseOutputError) {
     FailingSink sink;
-    TerseReport report(sink, false, true);
+    TerseReport report(sink, true);
     const RegistryEntry entry = sample_entry("gamma");
     RunState failed = fresh_state();
     failed.failed = 1;

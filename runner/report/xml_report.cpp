@@ -1,6 +1,8 @@
 #include "runner/report/xml_report.hpp"
 
 #include <chrono>
+#include <string>
+#include <string_view>
 
 #include "runner/report/report_text.hpp"
 #include "runner/report/xml_text.hpp"
@@ -39,12 +41,12 @@ void XmlReport::run_start(std::uint64_t, std::optional<std::uint64_t>) {
     out_.write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
 
-void XmlReport::write_document(const std::vector<CaseResult>& results, const RunState& state) {
+void XmlReport::run_finish(const RunState& state) {
     out_.write("<testsuites>");
     out_.write(R"(<testsuite name="test" package="test" id="0" errors="0" failures=")" +
                std::to_string(state.failed) + R"(" tests=")" + std::to_string(state.total) +
                R"(" skipped=")" + std::to_string(state.ignored) + R"(" >)");
-    for (const CaseResult& result : results) write_testcase(result);
+    for (const Arrival& arrival : state.arrivals) write_testcase(arrival, state);
     out_.write("<system-out/>");
     out_.write("<system-err/>");
     out_.write("</testsuite>");
@@ -52,38 +54,51 @@ void XmlReport::write_document(const std::vector<CaseResult>& results, const Run
     out_.write("\n");
 }
 
-void XmlReport::write_testcase(const CaseResult& result) {
-    const TestcaseName name = testcase_name(result.entry);
+bool XmlReport::reads_output_at_finish(ResultKind kind, const RunState&) const {
+    switch (kind) {
+        case ResultKind::ok:
+        case ResultKind::benchmark: return show_output_;
+        case ResultKind::failed:
+        case ResultKind::failed_with_message: return true;
+        case ResultKind::time_limit_exceeded:
+        case ResultKind::ignored: return false;
+    }
+    return true;
+}
+
+void XmlReport::write_testcase(const Arrival& arrival, const RunState& state) {
+    const TestcaseName name = testcase_name(state.entry_of(arrival));
     // An untimed case has the time zero.
-    const std::chrono::nanoseconds duration = result.duration.value_or(std::chrono::nanoseconds{0});
+    const std::chrono::nanoseconds duration = arrival.duration.value_or(std::chrono::nanoseconds{0});
     const std::string opening = R"(<testcase classname=")" + xml_attribute_value(name.class_name) +
                                 R"(" name=")" + xml_attribute_value(name.name) + R"(" time=")" +
                                 seconds_text(duration) + "\"";
-    switch (result.kind) {
+    const std::string_view output = state.captured_output_of(arrival);
+    switch (arrival.kind) {
         case ResultKind::ok:
         case ResultKind::benchmark:  // measured, so written as passed; none arise in this suite
             out_.write(opening);
-            if (result.output.empty() || !show_output_) {
+            if (output.empty() || !show_output_) {
                 out_.write("/>");
                 return;
             }
             out_.write("><system-out>");
-            write_xml_character_data(out_, result.output);
+            write_xml_character_data(out_, output);
             out_.write("</system-out>");
             out_.write("</testcase>");
             return;
         case ResultKind::failed:
         case ResultKind::failed_with_message:
             out_.write(opening + ">");
-            if (result.kind == ResultKind::failed) {
+            if (arrival.kind == ResultKind::failed) {
                 out_.write(R"(<failure type="assert"/>)");
             } else {
-                out_.write(R"(<failure message=")" + xml_attribute_value(result.message) +
+                out_.write(R"(<failure message=")" + xml_attribute_value(state.message_of(arrival)) +
                            R"(" type="assert"/>)");
             }
-            if (!result.output.empty()) {
+            if (!output.empty()) {
                 out_.write("<system-out>");
-                write_xml_character_data(out_, result.output);
+                write_xml_character_data(out_, output);
                 out_.write("</system-out>");
             }
             out_.write("</testcase>");

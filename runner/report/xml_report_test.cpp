@@ -11,6 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
+using report_test::deliver;
 using report_test::FailingSink;
 using report_test::RecordingSink;
 using report_test::testdata;
@@ -46,8 +47,7 @@ TEST(XmlReport, WritesDeclarationAtStartAndTheRestAtFinish) {
     for (const std::string_view name : {"delta", "gamma", "kappa"}) {
         report.case_start(entry_named(name));
         report.case_timeout(entry_named(name));
-        report.case_result(result_of(name, ResultKind::ok, "printed\n"), state);
-        ++state.passed;
+        deliver(report, state, result_of(name, ResultKind::ok, "printed\n"));
     }
     EXPECT_EQ(sink.writes.size(), 1u);
 
@@ -64,15 +64,14 @@ TEST(XmlReport, ShowsPassingOutputWhenAskedAndWritesDurations) {
     RecordingSink sink;
     XmlReport report(sink, true);
     report.run_start(2, std::nullopt);
-    CaseResult printed = result_of("gamma", ResultKind::ok, "hello\n");
-    printed.duration = 1500ms;
-    report.case_result(printed, RunState{});
-    CaseResult silent = result_of("kappa", ResultKind::ok);
-    silent.duration = 1ns;
-    report.case_result(silent, RunState{});
     RunState state;
     state.total = 2;
-    state.passed = 2;
+    CaseResult printed = result_of("gamma", ResultKind::ok, "hello\n");
+    printed.duration = 1500ms;
+    deliver(report, state, printed);
+    CaseResult silent = result_of("kappa", ResultKind::ok);
+    silent.duration = 1ns;
+    deliver(report, state, silent);
     report.run_finish(state);
     EXPECT_EQ(sink.text(), declaration + "<testsuites>" + suite_start(0, 2, 0) +
                                R"(<testcase classname="integration" name="gamma" time="1.5">)"
@@ -85,23 +84,23 @@ TEST(XmlReport, WritesFailuresInCompletionOrderWithAwkwardOutput) {
     RecordingSink sink;
     XmlReport report(sink, false);
     report.run_start(9, std::nullopt);
-    const std::string output =
-        "\nthread 'kappa' (12) panicked at tests/sample_cases.cpp:5:3:\nsaid \"hi\" ]]> <? \x1B[31m \0 \x0B end\n"s;
-    report.case_result(result_of("kappa", ResultKind::failed, output), RunState{});
-    report.case_result(result_of("beta", ResultKind::failed), RunState{});
-    CaseResult late = result_of("alpha", ResultKind::failed_with_message, "x");
-    late.message = "panicked after reporting success";
-    report.case_result(late, RunState{});
-    CaseResult slow = result_of("slow_case", ResultKind::time_limit_exceeded, "not written");
-    slow.duration = 2s;
-    report.case_result(slow, RunState{});
-    report.case_result(result_of("delta", ResultKind::ok), RunState{});
-
     RunState state;
     state.total = 9;
-    state.passed = 1;
-    state.failed = 4;
     state.filtered_out = 4;
+    const std::string output =
+        "\nthread 'kappa' (12) panicked at tests/sample_cases.cpp:5:3:\nsaid \"hi\" ]]> <? \x1B[31m \0 \x0B end\n"s;
+    deliver(report, state, result_of("kappa", ResultKind::failed, output));
+    deliver(report, state, result_of("beta", ResultKind::failed));
+    CaseResult late = result_of("alpha", ResultKind::failed_with_message, "x");
+    late.message = "panicked after reporting success";
+    deliver(report, state, late);
+    CaseResult slow = result_of("slow_case", ResultKind::time_limit_exceeded, "not written");
+    slow.duration = 2s;
+    deliver(report, state, slow);
+    deliver(report, state, result_of("delta", ResultKind::ok));
+
+    ASSERT_EQ(state.passed, 1u);
+    ASSERT_EQ(state.failed, 4u);
     report.run_finish(state);
     EXPECT_EQ(sink.text(), testdata("xml_failures_in_completion_order.xml"));
 }
@@ -111,10 +110,9 @@ TEST(XmlReport, EscapesAttributeValues) {
     XmlReport report(sink, false);
     CaseResult odd = result_of("odd_<&\">", ResultKind::failed_with_message);
     odd.message = "two\nlines\x1B";
-    report.case_result(odd, RunState{});
     RunState state;
     state.total = 1;
-    state.failed = 1;
+    deliver(report, state, odd);
     report.run_finish(state);
     EXPECT_EQ(sink.text(), "<testsuites>" + suite_start(1, 1, 0) +
                                R"(<testcase classname="integration" name="odd_&lt;&amp;&quot;&gt;" time="0">)"
@@ -128,10 +126,7 @@ TEST(XmlReport, WritesNoTestcaseForIgnoredCasesOrAnEmptySelection) {
     benched.run_start(9, std::nullopt);
     RunState state;
     state.total = 9;
-    for (int i = 0; i < 9; ++i) {
-        benched.case_result(result_of("gamma", ResultKind::ignored), state);
-        ++state.ignored;
-    }
+    for (int i = 0; i < 9; ++i) deliver(benched, state, result_of("gamma", ResultKind::ignored));
     benched.run_finish(state);
     EXPECT_EQ(benched_sink.text(), declaration + "<testsuites>" + suite_start(0, 9, 9) + ending);
 
@@ -144,14 +139,21 @@ TEST(XmlReport, WritesNoTestcaseForIgnoredCasesOrAnEmptySelection) {
     EXPECT_EQ(empty_sink.text(), declaration + "<testsuites>" + suite_start(0, 0, 0) + ending);
 }
 
-TEST(XmlReport, EmptiesItsListWhenWritten) {
+TEST(XmlReport, WritesTheResultsOfTheStateItFinishesWithAndKeepsNoneItself) {
     RecordingSink sink;
     XmlReport report(sink, false);
-    report.case_result(result_of("gamma", ResultKind::ok), RunState{});
-    report.run_finish(RunState{});
-    sink.writes.clear();
+    RunState state;
+    state.total = 1;
+    deliver(report, state, result_of("gamma", ResultKind::failed, "boom\n"));
     report.run_finish(RunState{});
     EXPECT_EQ(sink.text(), "<testsuites>" + suite_start(0, 0, 0) + ending);
+    sink.writes.clear();
+    report.run_finish(state);
+    EXPECT_EQ(sink.text(), "<testsuites>" + suite_start(1, 1, 0) +
+                               R"(<testcase classname="integration" name="gamma" time="0">)"
+                               R"(<failure type="assert"/><system-out><![CDATA[boom]]>&#xA;<![CDATA[]]>)"
+                               "</system-out></testcase>" +
+                               ending);
 }
 
 TEST(XmlReport, NamesTestcasesByEntryKind) {
@@ -171,8 +173,9 @@ TEST(XmlReport, NamesTestcasesByEntryKind) {
     for (const auto& c : cases) {
         RecordingSink sink;
         XmlReport report(sink, false);
-        report.case_result({entry_named(c.name, c.kind), ResultKind::ok, "", {}, ""}, RunState{});
-        report.run_finish(RunState{});
+        RunState state;
+        deliver(report, state, {entry_named(c.name, c.kind), ResultKind::ok, "", {}, ""});
+        report.run_finish(state);
         EXPECT_NE(sink.text().find("<testcase " + c.expected + " time=\"0\"/>"), std::string::npos) << sink.text();
     }
 }
@@ -194,8 +197,9 @@ TEST(XmlReport, PassesOnAFailedWrite) {
     FailingSink failing_later(3);
     XmlReport second(failing_later, false);
     second.run_start(1, std::nullopt);
-    second.case_result(result_of("gamma", ResultKind::failed, "out"), RunState{});
-    EXPECT_THROW(second.run_finish(RunState{}), OutputError);
+    RunState state;
+    deliver(second, state, result_of("gamma", ResultKind::failed, "out"));
+    EXPECT_THROW(second.run_finish(state), OutputError);
 }
 
 }  // namespace

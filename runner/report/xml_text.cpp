@@ -1,7 +1,7 @@
 #include "runner/report/xml_text.hpp"
 
 #include "platform/utf8.hpp"
-#include "runner/report/output.hpp"
+#include "runner/report/piece_writer.hpp"
 
 namespace runner {
 
@@ -31,39 +31,9 @@ StandIn stand_in_at(std::string_view text, std::size_t at) {
     return {};
 }
 
-// Hands encoded text to the sink in pieces of at most 64 KiB (longer plain runs as they are), so a
-// long output is never held encoded whole; a short one still goes out in one write.
-class Pieces {
-public:
-    explicit Pieces(Sink& out) : out_(out) {}
-
-    void add(std::string_view text) {
-        if (text_.size() + text.size() > piece_size) {
-            flush();
-            // A long plain run goes out where it lies.
-            if (text.size() >= piece_size) {
-                out_.write(text);
-                return;
-            }
-        }
-        text_ += text;
-    }
-
-    void flush() {
-        if (text_.empty()) return;
-        out_.write(text_);
-        text_.clear();
-    }
-
-private:
-    static constexpr std::size_t piece_size = 64 * 1024;
-    Sink& out_;
-    std::string text_;
-};
-
 // Adds one section's text, which holds no line break, in one pass: each character that XML
 // forbids becomes its stand-in, and "]]>" and "<?" are split across sections.
-void add_section_text(Pieces& encoded, std::string_view text) {
+void add_section_text(PieceWriter& encoded, std::string_view text) {
     std::size_t plain_from = 0;
     const auto replace = [&](std::size_t at, std::size_t length, std::string_view by) {
         encoded.add(text.substr(plain_from, at - plain_from));
@@ -91,7 +61,7 @@ void add_section_text(Pieces& encoded, std::string_view text) {
 void write_xml_character_data(Sink& out, std::string_view output) {
     std::string decoded;
     std::string_view rest = platform::well_formed_utf8(output, decoded);
-    Pieces encoded(out);
+    PieceWriter encoded(out);
     for (bool first = true;; first = false) {
         // Line breaks go outside the sections as references: a reader would turn a raw carriage
         // return into a line feed.
@@ -109,12 +79,6 @@ void write_xml_character_data(Sink& out, std::string_view output) {
         rest.remove_prefix(end + 1);
     }
     encoded.flush();
-}
-
-std::string xml_character_data(std::string_view output) {
-    StringSink text;
-    write_xml_character_data(text, output);
-    return text.text();
 }
 
 std::string xml_attribute_value(std::string_view value) {

@@ -13,15 +13,13 @@
 
 namespace runner {
 
-// Case output as a sequence of CDATA sections joined by "&#xA;" for its line feeds and "&#xD;"
-// for its carriage returns, so the report stays on one line and reads back exactly. Inside a section "]]>" becomes "]]]]><![CDATA[>" and "<?" becomes
-// "<]]><![CDATA[?". An empty section between two line feeds is left out, but the first and the
-// last section are always written, so "a\nb\n" gives
-// <![CDATA[a]]>&#xA;<![CDATA[b]]>&#xA;<![CDATA[]]>.
-// Built line by line, so text that itself holds "<![CDATA[" before a line break is kept intact.
-std::string xml_character_data(std::string_view output);
-
-// The same, written to `out` in pieces: a long output is never held encoded whole.
+// Writes case output to `out` as a sequence of CDATA sections joined by "&#xA;" for its line
+// feeds and "&#xD;" for its carriage returns, so the report stays on one line and reads back
+// exactly. Inside a section "]]>" becomes "]]]]><![CDATA[>" and "<?" becomes "<]]><![CDATA[?". An
+// empty section between two line feeds is left out, but the first and the last section are always
+// written, so "a\nb\n" gives <![CDATA[a]]>&#xA;<![CDATA[b]]>&#xA;<![CDATA[]]>. Built line by
+// line, so text that itself holds "<![CDATA[" before a line break is kept intact. The encoded text
+// goes out in pieces (see piece_writer.hpp): a long output is never held encoded whole.
 void write_xml_character_data(Sink& out, std::string_view output);
 
 // A value for a double-quoted attribute: & < > " become entity references, line feed, carriage

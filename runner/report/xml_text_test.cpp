@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/report/test_sinks.hpp"
+#include "runner/report/text_forms_test_support.hpp"
 
 namespace runner {
 namespace {
