@@ -117,9 +117,10 @@ std::variant<Settings, std::string> read_settings(const Lookup& lookup) {
 }
 
 const std::variant<Settings, std::string>& startup_settings() {
-    static const std::variant<Settings, std::string> read =
-        read_settings([](const char* name) { return std::getenv(name); });
-    return read;
+    // Never destroyed: cases that a run abandoned may still read it while the process exits.
+    static const auto* const read = new std::variant<Settings, std::string>(
+        read_settings([](const char* name) { return std::getenv(name); }));
+    return *read;
 }
 
 const Settings& settings() { return std::get<Settings>(startup_settings()); }
