@@ -3,14 +3,8 @@
 
 #include "tests/golden_vask.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "golden/platform/file.hpp"
