@@ -79,7 +79,12 @@ std::string seconds_text(std::chrono::milliseconds limit) {
 
 std::variant<Settings, std::string> read_settings(const Lookup& lookup) {
     Settings settings;
-    const std::filesystem::path root = GOLDEN_PROJECT_ROOT;
+    const char* root_value = lookup(project_root_variable);
+    if (root_value != nullptr && *root_value == '\0') {
+        return std::string(project_root_variable) +
+               " is empty; give the project root's path or leave it unset";
+    }
+    const std::filesystem::path root = root_value != nullptr ? root_value : GOLDEN_PROJECT_ROOT;
     settings.project_root =
         root.is_relative() ? (std::filesystem::current_path() / root).lexically_normal() : root;
     if (const char* tool = lookup(tool_variable); tool != nullptr && platform::is_valid_utf8(tool)) {

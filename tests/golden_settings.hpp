@@ -16,10 +16,11 @@ inline constexpr const char* tool_variable = "VASK_BINARY";
 inline constexpr const char* update_variable = "GOLDEN_UPDATE";
 inline constexpr const char* diff_variable = "GOLDEN_DIFF";
 inline constexpr const char* tool_timeout_variable = "GOLDEN_TOOL_TIMEOUT";
+inline constexpr const char* project_root_variable = "GOLDEN_PROJECT_ROOT";
 
 struct Settings {
-    // The build's GOLDEN_PROJECT_ROOT, a path; a relative one is taken from the working directory
-    // at start-up (a test engine's runfiles tree).
+    // GOLDEN_PROJECT_ROOT from the environment, else the build's: a path, where a relative one is
+    // taken from the working directory at start-up (a test engine's runfiles tree).
     std::filesystem::path project_root;
     std::optional<std::filesystem::path> tool_override;  // VASK_BINARY
     bool update = false;

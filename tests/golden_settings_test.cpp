@@ -73,7 +73,19 @@ TEST(Settings, AreReadFromTheVariablesAndTheProjectRootIsAnAbsolutePath) {
     EXPECT_FALSE(plain.update || plain.diff || plain.tool_time_limit);
 }
 
+TEST(Settings, TheProjectRootOfTheEnvironmentReplacesTheBuiltOne) {
+    const auto root_of = [](const std::map<std::string, std::string>& variables) {
+        return std::get<Settings>(read_from(variables)).project_root;
+    };
+    EXPECT_EQ(root_of({}), std::filesystem::absolute(GOLDEN_PROJECT_ROOT).lexically_normal());
+    EXPECT_EQ(root_of({{"GOLDEN_PROJECT_ROOT", "/srv/vask"}}), std::filesystem::path("/srv/vask"));
+    EXPECT_EQ(root_of({{"GOLDEN_PROJECT_ROOT", "checkout/../vask"}}),
+              std::filesystem::current_path() / "vask");
+}
+
 TEST(Settings, EveryUnreadableValueIsRefusedWithItsName) {
+    EXPECT_EQ(refusal_of({{"GOLDEN_PROJECT_ROOT", ""}}),
+              "GOLDEN_PROJECT_ROOT is empty; give the project root's path or leave it unset");
     EXPECT_EQ(refusal_of({{"GOLDEN_DIFF", "maybe"}}),
               "GOLDEN_DIFF must be 1, true, yes or on, or empty, 0, false, no or off (was `maybe`)");
     EXPECT_EQ(refusal_of({{"GOLDEN_UPDATE", "\xff"}}),
