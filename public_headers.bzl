@@ -8,6 +8,7 @@ PUBLIC_HEADERS = [
     "platform/os_error.hpp",
     "platform/output_buffer.hpp",
     "platform/process.hpp",
+    "platform/remove_tree.hpp",
     "platform/replace_file.hpp",
     "platform/temp_dir.hpp",
     "platform/utf8.hpp",

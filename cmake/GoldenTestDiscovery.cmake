@@ -10,9 +10,10 @@
 #       [PROPERTIES name value...]   further test properties for every test
 #       [DISCOVERY_TIMEOUT seconds]  how long the listing may take (default 5))
 #
-# The cases are listed when CTest starts, not when CMake configures: CTest runs the built suite
-# with `--list --format terse` (again only after the suite was rebuilt) and registers each case as
-# `<suite> EXTRA_ARGS --exact -- NAME`. A case the registry marks as ignored is reported as skipped.
+# The cases are listed each time CTest starts, not when CMake configures: a suite may find cases at
+# run time (files it reads), so a listing may change without a rebuild. CTest runs the built suite
+# with `--list --format terse` and registers each case as `<suite> EXTRA_ARGS --exact -- NAME`. A
+# case the registry marks as ignored is reported as skipped.
 
 include_guard(GLOBAL)
 
@@ -135,8 +136,8 @@ function(golden_discover_tests target)
   _golden_bracket(not_built "${arg_TEST_PREFIX}${target}_NOT_BUILT${arg_TEST_SUFFIX}")
   set(add_not_built "add_test(${not_built} [==[${target}_NOT_BUILT]==])")
 
-  # Read by CTest before it runs anything: list the cases again when the suite, these settings or
-  # this module are newer than the last listing, then register them. Multi-configuration builds get one file per configuration.
+  # Read by CTest before it runs anything: list the cases, then register them. Multi-configuration
+  # builds get one file per configuration.
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   if(multi_config)
     set(config_suffix "-$<CONFIG>")
@@ -152,16 +153,11 @@ if(NOT EXISTS \"\${_golden_executable}\")
   ${add_not_built}
   return()
 endif()
-if(NOT EXISTS \"\${_golden_tests_file}\"
-   OR \"\${_golden_executable}\" IS_NEWER_THAN \"\${_golden_tests_file}\"
-   OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${_golden_tests_file}\"
-   OR ${module} IS_NEWER_THAN \"\${_golden_tests_file}\")
-  include(${module})
-  _golden_write_case_tests(
-    EXECUTABLE \"\${_golden_executable}\"
-    TESTS_FILE \"\${_golden_tests_file}\"
-    CMAKE ${cmake}${arguments})
-endif()
+include(${module})
+_golden_write_case_tests(
+  EXECUTABLE \"\${_golden_executable}\"
+  TESTS_FILE \"\${_golden_tests_file}\"
+  CMAKE ${cmake}${arguments})
 include(\"\${_golden_tests_file}\")
 ")
 

@@ -1,5 +1,5 @@
 #pragma once
-// What to run: the program, its arguments, its environment and how long to wait for it.
+// What to run: the program, its arguments, environment and input, and how long to wait for it.
 
 #include <chrono>
 #include <optional>
@@ -19,6 +19,9 @@ struct Command {
     std::chrono::milliseconds lingering_output_grace{1000};
     // How long the program may run; when it passes, the program's whole process group is ended.
     std::optional<std::chrono::milliseconds> time_limit{};
+    // What the program reads on its standard input, which ends after these bytes; empty gives an
+    // input that ends at once. The program need not read it all.
+    std::string standard_input{};
 
     Command& arg(std::string argument) {
         arguments.push_back(std::move(argument));

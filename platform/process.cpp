@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +87,77 @@ private:
     bool enlarged_ = false;
 };
 
+// Keeps SIGPIPE blocked in the calling thread while it lives, so that a write to a pipe nobody
+// reads fails with EPIPE instead of ending the process, and takes back the SIGPIPE that such a
+// write left pending unless one was pending already. The process's signal dispositions stay as
+// they are.
+class BrokenPipeGuard {
+public:
+    BrokenPipeGuard() {
+        sigemptyset(&broken_pipe_);
+        sigaddset(&broken_pipe_, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &broken_pipe_, &previous_mask_);
+        sigset_t pending;
+        sigemptyset(&pending);
+        ::sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~BrokenPipeGuard() {
+        if (raised_ && !was_pending_) {
+            const timespec no_wait{};
+            while (::sigtimedwait(&broken_pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+    }
+    BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+    BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+    // A write failed with EPIPE, which raised SIGPIPE.
+    void raised() { raised_ = true; }
+
+private:
+    sigset_t broken_pipe_{};
+    sigset_t previous_mask_{};
+    bool was_pending_ = false;
+    bool raised_ = false;
+};
+
+// Feeds the child's standard input through a non-blocking pipe, as much as the pipe takes each
+// time; once everything is written, closing the pipe gives the child end of input.
+class InputWriter {
+public:
+    InputWriter() = default;
+    InputWriter(FileDescriptor fd, std::string_view bytes) : fd_(std::move(fd)), left_(bytes) {}
+
+    bool is_open() const { return fd_.is_open(); }
+    int fd() const { return fd_.get(); }
+
+    // Writes what the pipe takes now. A child that closed its input or exited takes no more: the
+    // rest is dropped, which is no failure of the run.
+    void write_available() {
+        BrokenPipeGuard guard;
+        while (!left_.empty()) {
+            const ssize_t count = ::write(fd_.get(), left_.data(), left_.size());
+            if (count >= 0) {
+                left_.remove_prefix(static_cast<std::size_t>(count));
+            } else if (errno == EAGAIN) {
+                return;
+            } else if (errno != EINTR) {
+                if (errno == EPIPE) guard.raised();
+                break;
+            }
+        }
+        fd_.reset();
+    }
+
+    void close() { fd_.reset(); }
+
+private:
+    FileDescriptor fd_;
+    std::string_view left_;
+};
+
 using Clock = std::chrono::steady_clock;
 
 // How often the exit is looked for where no descriptor tells of it.
@@ -155,16 +228,20 @@ int milliseconds_until(Clock::time_point moment) {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// Drains both streams together until each has ended, so a child filling either pipe never stalls.
-// Once the child has exited, reading goes on for at most `grace`: a process the child left behind
-// may hold the streams open for ever. When `deadline` passes first, the child's group is ended.
-DrainEnd drain(StreamReader& output, StreamReader& error, ExitWatch& exit, pid_t group,
-               std::chrono::milliseconds grace, std::optional<Clock::time_point> deadline) {
+// Drains both streams and feeds the input together until each stream has ended, so a child
+// filling either pipe, or not reading its input, never stalls. Input still to feed keeps this
+// going while the child runs, never past its exit. Once the child has exited, reading goes on
+// for at most `grace`: a process the child left behind may hold the streams open for ever. When
+// `deadline` passes first, the child's group is ended.
+DrainEnd drain(StreamReader& output, StreamReader& error, InputWriter& input, ExitWatch& exit,
+               pid_t group, std::chrono::milliseconds grace,
+               std::optional<Clock::time_point> deadline) {
     DrainEnd end;
     std::optional<Clock::time_point> give_up;
     StreamReader* readers[] = {&output, &error};
-    // With no deadline to keep, the exit is awaited after the streams end.
-    while (output.is_open() || error.is_open() || (deadline && !exit.exited())) {
+    // With no deadline to keep and no input to feed, the exit is awaited after the streams end.
+    while (output.is_open() || error.is_open() ||
+           ((deadline || input.is_open()) && !exit.exited())) {
         if (give_up && Clock::now() >= *give_up) {
             end.output_cut_off = output.is_open();
             end.error_cut_off = error.is_open();
@@ -174,10 +251,11 @@ DrainEnd drain(StreamReader& output, StreamReader& error, ExitWatch& exit, pid_t
         }
         if (deadline && !exit.exited() && Clock::now() >= *deadline) {
             ::killpg(group, SIGKILL);
+            input.close();
             end.timed_out = true;
             deadline.reset();
         }
-        pollfd watched[3];
+        pollfd watched[4];
         StreamReader* watched_readers[2];
         nfds_t count = 0;
         for (StreamReader* reader : readers) {
@@ -188,6 +266,9 @@ DrainEnd drain(StreamReader& output, StreamReader& error, ExitWatch& exit, pid_t
             }
         }
         const nfds_t streams = count;
+        const bool feeding = input.is_open();
+        if (feeding) watched[count++] = pollfd{input.fd(), POLLOUT, 0};
+        const nfds_t exit_slot = count;
         if (exit.fd() >= 0) watched[count++] = pollfd{exit.fd(), POLLIN, 0};
         int timeout = -1;
         if (give_up) timeout = milliseconds_until(*give_up);
@@ -204,6 +285,7 @@ DrainEnd drain(StreamReader& output, StreamReader& error, ExitWatch& exit, pid_t
             // Without poll the streams cannot be drained safely; closing them lets the child finish.
             output.fail();
             error.fail();
+            input.close();
             break;
         }
         for (nfds_t i = 0; i < streams; ++i) {
@@ -211,8 +293,14 @@ DrainEnd drain(StreamReader& output, StreamReader& error, ExitWatch& exit, pid_t
                 watched_readers[i]->read_available();
             }
         }
-        const bool notified = count > streams && watched[streams].revents != 0;
-        if ((notified || exit.polling()) && exit.look()) give_up = Clock::now() + grace;
+        // A reader gone shows as an error on the pipe; the write then fails with EPIPE.
+        if (feeding && watched[streams].revents != 0) input.write_available();
+        const bool notified = count > exit_slot && watched[exit_slot].revents != 0;
+        if ((notified || exit.polling()) && exit.look()) {
+            give_up = Clock::now() + grace;
+            // What the child left unread is for nobody; leftovers still reading get end of input.
+            input.close();
+        }
     }
     return end;
 }
@@ -229,6 +317,15 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command,
         }
         *pipe = std::move(std::get<Pipe>(made));
     }
+    if (!command.standard_input.empty()) {
+        // Writes must never wait for the child: its output is read in between.
+        const int flags = ::fcntl(pipes.input.write_end.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(pipes.input.write_end.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+            return OsError(errno);
+        }
+        // As for large output, a large input then moves with far fewer wakeups.
+        if (command.standard_input.size() > 64 * 1024) enlarge_pipe(pipes.input.write_end.get());
+    }
 
     ProcessGroup child;
     {
@@ -242,18 +339,25 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command,
         recording.process_group(child.leader());
     }
 
-    // Only the child keeps its ends; closing our input end gives it end of input at once.
-    pipes.input = Pipe{};
+    // Only the child keeps its ends, but for the input we feed; with none to feed, closing ours
+    // gives the child end of input at once.
+    pipes.input.read_end.reset();
     pipes.output.write_end.reset();
     pipes.error.write_end.reset();
+    InputWriter input;
+    if (command.standard_input.empty()) {
+        pipes.input.write_end.reset();
+    } else {
+        input = InputWriter(std::move(pipes.input.write_end), command.standard_input);
+    }
 
     StreamReader output(std::move(pipes.output.read_end));
     StreamReader error(std::move(pipes.error.read_end));
     ExitWatch exit(child.leader(), detection);
     std::optional<Clock::time_point> deadline;
     if (command.time_limit) deadline = Clock::now() + *command.time_limit;
-    const DrainEnd drained =
-        drain(output, error, exit, child.leader(), command.lingering_output_grace, deadline);
+    const DrainEnd drained = drain(output, error, input, exit, child.leader(),
+                                   command.lingering_output_grace, deadline);
 
     const auto status = exit.status();
     if (const auto* failure = std::get_if<OsError>(&status)) {

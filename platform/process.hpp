@@ -41,11 +41,12 @@ struct CapturedOutput {
 enum class ExitDetection { descriptor_when_available, polling };
 
 // Starts `command` in a session of its own (no controlling terminal; its own process group),
-// gives it an empty standard input that is closed at once, drains standard output and standard
-// error together while it runs, and waits for it (within its time limit, if it has one). Inside
-// a ProcessScope the group is ended when the scope closes, otherwise before returning; on every
-// way out the program is waited for. Returns the error that kept the program from starting or
-// from being waited for.
+// feeds its standard input and drains its standard output and standard error, all together while
+// it runs, and waits for it (within its time limit, if it has one). Input that the program leaves
+// unread, by closing its input or exiting, is dropped quietly; the broken pipe raises no SIGPIPE
+// in the caller, whose signal mask and dispositions stay as they were. Inside a ProcessScope the
+// group is ended when the scope closes, otherwise before returning; on every way out the program
+// is waited for. Returns the error that kept the program from starting or from being waited for.
 std::variant<CapturedOutput, OsError> run_to_completion(
     const Command& command, ExitDetection detection = ExitDetection::descriptor_when_available);
 

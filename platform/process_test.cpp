@@ -1,11 +1,14 @@
 #include "platform/process.hpp"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -58,6 +61,86 @@ TEST(RunToCompletion, ChildReadsEndOfInputAtOnce) {
     EXPECT_EQ(captured.status.code(), 0);
     EXPECT_EQ(captured.standard_output, "");
     EXPECT_EQ(captured.standard_error, "");
+}
+
+// Every byte value, in an order that does not repeat within the size, which is larger than any
+// pipe buffer.
+std::string varied_bytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 1;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+bool broken_pipe_in(const sigset_t& set) { return sigismember(&set, SIGPIPE) == 1; }
+
+TEST(RunToCompletion, FeedsTheStandardInputWhateverTheChildReads) {
+    // With the default action, a SIGPIPE left to this process would end it, tests and all.
+    struct sigaction broken_pipe {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &broken_pipe), 0);
+    ASSERT_EQ(broken_pipe.sa_handler, SIG_DFL);
+
+    const std::string large = varied_bytes(5 << 20);
+    struct Case {
+        const char* description;
+        Command command;
+        std::string expected_output;
+        int expected_code;
+    };
+    const Case cases[] = {
+        // Both pipes fill while cat runs: writing blocked on the input would never read its output.
+        {"echoed whole", Command{"cat"}, large, 0},
+        {"never read", shell("exit 3"), "", 3},
+        {"read in part", Command{"head"}.arg("-c").arg("10"), large.substr(0, 10), 0},
+        {"closed while running", shell("exec <&-; echo after"), "after\n", 0},
+        // Its output ends before its input is read: the run goes on until the input is fed.
+        {"read after the output ended",
+         shell("exec >&- 2>&-; test \"$(wc -c)\" -eq " + std::to_string(large.size())), "", 0},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.description);
+        Command command = item.command;
+        command.standard_input = large;
+        const auto captured = run_ok(command);
+        EXPECT_EQ(captured.status.code(), item.expected_code);
+        EXPECT_EQ(captured.standard_output.size(), item.expected_output.size());
+        EXPECT_TRUE(captured.standard_output == item.expected_output);
+        EXPECT_EQ(captured.standard_error, "");
+
+        sigset_t pending;
+        sigset_t blocked;
+        ASSERT_EQ(::sigpending(&pending), 0);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
+        EXPECT_FALSE(broken_pipe_in(pending));
+        EXPECT_FALSE(broken_pipe_in(blocked));
+    }
+}
+
+TEST(RunToCompletion, LeavesTheCallersPendingBrokenPipeSignalPending) {
+    sigset_t broken_pipe;
+    sigset_t previous;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &broken_pipe, &previous), 0);
+    ASSERT_EQ(::pthread_kill(::pthread_self(), SIGPIPE), 0);
+
+    // The child exits unread, so the run's own write meets the broken pipe too.
+    Command command = shell("exit 0");
+    command.standard_input = varied_bytes(5 << 20);
+    EXPECT_EQ(run_ok(command).status.code(), 0);
+
+    sigset_t pending;
+    sigset_t blocked;
+    ASSERT_EQ(::sigpending(&pending), 0);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
+    EXPECT_TRUE(broken_pipe_in(pending));
+    EXPECT_TRUE(broken_pipe_in(blocked));
+    const timespec no_wait{};
+    (void)::sigtimedwait(&broken_pipe, nullptr, &no_wait);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TEST(RunToCompletion, ReportsExitCode) {
@@ -225,18 +308,33 @@ TEST_P(ExitNoticed, StopsReadingWhatALeftoverProcessHoldsOpen) {
     EXPECT_FALSE(run_ok(shell("sleep 0.2; echo done"), GetParam()).output_cut_off());
 }
 
+TEST_P(ExitNoticed, InputLeftUnreadEndsWithTheChild) {
+    // The background sleep holds the input open without reading it, after the shell has exited.
+    Command command = shell("sleep 30 <&0 >/dev/null 2>&1 &");
+    command.standard_input = varied_bytes(5 << 20);
+    command.lingering_output_grace = std::chrono::seconds(10);
+    const auto started = std::chrono::steady_clock::now();
+    const auto captured = run_ok(command, GetParam());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(captured.status.code(), 0);
+    EXPECT_FALSE(captured.output_cut_off());
+}
+
 TEST_P(ExitNoticed, ATimeLimitEndsTheWholeGroupAndKeepsWhatWasRead) {
     struct Case {
         const char* description;
         const char* script;
+        std::string input;
     };
     const Case cases[] = {
-        {"still writing", "echo started; sleep 30 & sleep 30"},
-        {"streams closed", "echo started; exec >&- 2>&-; sleep 30"},
+        {"still writing", "echo started; sleep 30 & sleep 30", ""},
+        {"streams closed", "echo started; exec >&- 2>&-; sleep 30", ""},
+        {"input unread", "echo started; sleep 30", varied_bytes(5 << 20)},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.description);
         Command command = shell(item.script);
+        command.standard_input = item.input;
         command.time_limit = std::chrono::milliseconds(300);
         const auto started = std::chrono::steady_clock::now();
         const auto captured = run_ok(command, GetParam());

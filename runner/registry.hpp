@@ -21,6 +21,10 @@ struct FailureExpectation {
 
 using CaseFunction = void (*)();
 
+struct RegistryEntry;
+// A case made at run time: one function serves many such cases and is handed its own entry.
+using EntryFunction = void (*)(const RegistryEntry&);
+
 // Every field but `name` and `function` has a default, so an entry can name only what it sets.
 struct RegistryEntry {
     std::string_view name;
@@ -36,6 +40,8 @@ struct RegistryEntry {
     CaseFunction function = nullptr;
     // A benchmark entry runs after the cases when benchmarks are asked for.
     bool benchmark = false;
+    // Called instead of `function` when set.
+    EntryFunction entry_function = nullptr;
 };
 
 using Registry = std::span<const RegistryEntry>;

@@ -65,6 +65,8 @@ std::filesystem::path golden_path(std::string_view case_name, std::string_view s
 
 std::filesystem::path golden_dir() { return settings().project_root / "tests/golden/vask"; }
 
+std::filesystem::path cases_dir() { return golden_files_dir() / "cases"; }
+
 std::filesystem::path default_tool_path() {
     return settings().project_root / "target" / "debug" / "vask";
 }

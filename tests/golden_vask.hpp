@@ -21,6 +21,9 @@ using Position = runner::SourcePosition;
 
 // Fixture paths, all derived from the project root.
 std::filesystem::path golden_dir();
+// Where the data cases lie: below the golden directory, or below the workspace's under a build
+// system that runs the suite from copies (update mode writes there).
+std::filesystem::path cases_dir();
 std::filesystem::path default_tool_path();
 std::string forward_slashes(const std::filesystem::path& path);
 std::string settings_text(std::string_view tool_text);

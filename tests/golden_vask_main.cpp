@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "golden/runner/entry.hpp"
-#include "tests/golden_vask.hpp"
+#include "tests/case_discovery.hpp"
 #include "tests/golden_settings.hpp"
 
 int main() {
@@ -11,6 +11,11 @@ int main() {
         std::fprintf(stderr, "error: %s\n", refusal->c_str());
         return 101;
     }
-    runner::run_tests(golden::registry);
+    const auto& cases = golden::startup_cases();
+    if (const auto* error = std::get_if<std::string>(&cases)) {
+        std::fprintf(stderr, "error: %s\n", error->c_str());
+        return 101;
+    }
+    runner::run_tests(std::get<golden::SuiteCases>(cases).registry());
     return 0;
 }

@@ -158,6 +158,21 @@ TEST(ExecutionSerial, AlternatesStartAndResultInRunOrderAndCounts) {
     EXPECT_TRUE(state.time_failures.empty());
 }
 
+// One function serving several cases tells them apart by the entry it is handed.
+void fails_unless_named_a(const RegistryEntry& entry) {
+    if (entry.name != "a") fail("called for " + std::string(entry.name));
+}
+
+TEST(ExecutionSerial, AnEntryFunctionIsHandedItsOwnEntryInsteadOfCallingTheFunction) {
+    RegistryEntry a = entry_of("a", fails);
+    RegistryEntry b = entry_of("b", passes);
+    a.entry_function = b.entry_function = fails_unless_named_a;
+    const RunOutcome outcome = run({a, b}, 1);
+    EXPECT_EQ(names_in(outcome.report.final_state.passes), (Names{"a"}));
+    EXPECT_EQ(names_in(outcome.report.final_state.failures), (Names{"b"}));
+    EXPECT_NE(outcome.report.final_state.failures[0].output.find("called for b"), std::string::npos);
+}
+
 TEST(ExecutionSerial, AllPassingRunSucceedsAndEmptySelectionStartsNothing) {
     EXPECT_TRUE(run({entry_of("a", passes), entry_of("b", prints)}, 1).passed);
 

@@ -30,7 +30,11 @@ CaseOutcome raised_elsewhere(const RegistryEntry& entry, std::string message) {
 
 CaseOutcome call_case(const RegistryEntry& entry) {
     try {
-        entry.function();
+        if (entry.entry_function != nullptr) {
+            entry.entry_function(entry);
+        } else {
+            entry.function();
+        }
         return {};
     } catch (const Failure& failure) {
         // Only an expected text is looked for in the message, which may be very long.

@@ -1,0 +1,314 @@
+#include "tests/data_case.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "golden/platform/file.hpp"
+#include "golden/platform/replace_file.hpp"
+#include "golden/runner/capture.hpp"
+#include "golden/runner/failure.hpp"
+#include "tests/case_files.hpp"
+#include "tests/exit_code_text.hpp"
+#include "tests/golden_diff.hpp"
+#include "tests/golden_settings.hpp"
+#include "tests/golden_update.hpp"
+#include "tests/golden_vask.hpp"
+#include "tests/home_tree.hpp"
+#include "tests/masking.hpp"
+
+namespace golden {
+namespace {
+
+namespace fs = std::filesystem;
+using runner::SourcePosition;
+
+// The file's content, or nothing when it does not exist; any other error fails the case.
+std::optional<std::string> read_if_present(const fs::path& path, SourcePosition where) {
+    auto content = platform::read_file(path);
+    if (const auto* error = std::get_if<platform::OsError>(&content)) {
+        if (error->code() == ENOENT) return std::nullopt;
+        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
+    }
+    return std::move(std::get<std::string>(content));
+}
+
+template <typename Value>
+Value parsed_or_fail(std::variant<Value, FileProblem> parsed, const fs::path& path,
+                     SourcePosition where) {
+    if (const auto* problem = std::get_if<FileProblem>(&parsed)) {
+        runner::fail(path.string() + ":" + std::to_string(problem->line) + ": " + problem->problem,
+                     where);
+    }
+    return std::move(std::get<Value>(parsed));
+}
+
+// What the case's files ask for.
+struct CaseInput {
+    std::vector<Arguments> runs;
+    std::string standard_input;
+    EnvironmentLines environment;
+    std::vector<RedactionLine> redactions;
+};
+
+CaseInput read_input(const fs::path& directory, SourcePosition where) {
+    CaseInput input;
+    const fs::path args = directory / "args";
+    const auto runs = read_if_present(args, where);
+    if (!runs) runner::fail(args.string() + " is missing: a data case lists its runs there", where);
+    input.runs = parsed_or_fail(parse_args(*runs), args, where);
+    input.standard_input = read_if_present(directory / "stdin", where).value_or("");
+    if (const auto env = read_if_present(directory / "env", where)) {
+        input.environment = parsed_or_fail(parse_env(*env), directory / "env", where);
+    }
+    if (const auto redactions = read_if_present(directory / "redactions", where)) {
+        input.redactions =
+            parsed_or_fail(parse_redactions(*redactions), directory / "redactions", where);
+    }
+    return input;
+}
+
+std::string command_text(const Arguments& arguments) {
+    std::string text = "vask";
+    for (const std::string& argument : arguments) text += " " + shell_word(argument);
+    return text;
+}
+
+platform::CapturedOutput run_tool(const fs::path& home, const Arguments& arguments,
+                                  const CaseInput& input, bool main_run, SourcePosition where) {
+    platform::Command command = tool_command(home);
+    for (const std::string& argument : arguments) command.arg(argument);
+    command.environment_overrides.insert(command.environment_overrides.end(),
+                                         input.environment.begin(), input.environment.end());
+    if (main_run) command.standard_input = input.standard_input;
+    return check_started(run_to_completion(command),
+                         "failed to run " + command_text(arguments), where);
+}
+
+Tree masked(Tree tree, const Masking& masking) {
+    for (auto& [path, entry] : tree) entry.content = masking.apply(entry.content);
+    return tree;
+}
+
+// The comparison of the main run with the expectations: what differs, one line each, and with
+// GOLDEN_DIFF what a person needs to judge it.
+class Judgement {
+public:
+    Judgement(fs::path expected, SourcePosition where, bool update)
+        : expected_(std::move(expected)), where_(where), update_(update) {}
+
+    const fs::path& expected() const { return expected_; }
+    bool update() const { return update_; }
+
+    void differs(std::string line, std::string explanation = {}) {
+        lines_ += "  " + line + "\n";
+        if (settings().diff) explanations_ += "\n" + explanation;
+    }
+
+    // Writes `bytes` as the expectation at `path`, saying so where update mode says it.
+    void write(const fs::path& path, std::string_view bytes) {
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        const auto failure = error ? std::optional(platform::OsError(error.value()))
+                                   : platform::replace_file(path, bytes);
+        if (failure) {
+            runner::fail("Failed to write " + path.string() + ": " + failure->describe(), where_);
+        }
+        announce(path);
+    }
+
+    static void announce(const fs::path& path) {
+        (void)platform::write_all(STDERR_FILENO, "updated " + path.string() + "\n");
+    }
+
+    void conclude(std::string_view case_name) const {
+        if (lines_.empty()) return;
+        if (!explanations_.empty()) runner::print_out(explanations_);
+        std::string message = std::string(case_name) + " differs from " + expected_.string() +
+                              ":\n" + lines_;
+        if (!settings().diff) {
+            message += "GOLDEN_DIFF=1 shows the differences; GOLDEN_UPDATE=1 takes this run as "
+                       "the expected one";
+        } else {
+            message.pop_back();
+        }
+        runner::fail(std::move(message), where_);
+    }
+
+private:
+    fs::path expected_;
+    SourcePosition where_;
+    bool update_;
+    std::string lines_;
+    std::string explanations_;
+};
+
+std::string file_diff(std::string_view label, const fs::path& path, std::string_view expected,
+                      std::string_view actual) {
+    return std::string(label) + ": " + path.string() + "\n--- expected\n+++ actual\n" +
+           line_diff(expected, actual);
+}
+
+void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& output,
+                     SourcePosition where) {
+    const fs::path path = judgement.expected() / "exitcode";
+    const std::int32_t actual = exit_code_of(output.status);
+    const auto text = read_if_present(path, where);
+    std::optional<std::int32_t> expected;
+    if (text) {
+        const auto parsed = parse_exit_code(*text);
+        if (const auto* code = std::get_if<std::int32_t>(&parsed)) expected = *code;
+    }
+    if (expected == actual) return;
+    if (judgement.update()) return judgement.write(path, std::to_string(actual) + "\n");
+    std::string ended;
+    if (const auto signal = output.status.signal()) {
+        ended = "the tool was ended by signal " + signal_text(*signal) + "\n";
+    }
+    const std::string actual_text = std::to_string(actual);
+    if (!text) {
+        judgement.differs("exitcode: " + path.string() + " is missing (the tool exited with " +
+                              actual_text + ")",
+                          "exitcode: " + path.string() + " is missing\n" + ended);
+    } else if (!expected) {
+        judgement.differs("exitcode: " + path.string() + " holds no exit code",
+                          "exitcode: " + path.string() + " holds no exit code\n" + ended);
+    } else {
+        const std::string expected_text = std::to_string(*expected);
+        judgement.differs("exitcode: expected " + expected_text + ", got " + actual_text,
+                          "exitcode: " + path.string() + "\n-" + expected_text + "\n+" +
+                              actual_text + "\n" + ended);
+    }
+}
+
+void judge_stream(Judgement& judgement, std::string_view label, std::string_view bytes,
+                  bool cut_off, const Masking& masking, SourcePosition where) {
+    const fs::path path = judgement.expected() / label;
+    if (cut_off) {
+        judgement.differs(std::string(label) +
+                          ": cut off after the grace period, so it was not compared");
+        return;
+    }
+    const std::string actual = masking.apply(bytes);
+    const auto expected = read_if_present(path, where);
+    if (expected == actual) return;
+    if (judgement.update()) return judgement.write(path, actual);
+    if (!expected) {
+        judgement.differs(std::string(label) + ": " + path.string() + " is missing",
+                          file_diff(label, path, "", actual));
+    } else {
+        judgement.differs(std::string(label) + " differs",
+                          file_diff(label, path, *expected, actual));
+    }
+}
+
+std::string entry_text(const TreeEntry& entry) {
+    switch (entry.kind) {
+        case TreeEntry::Kind::file:
+            return entry.content;
+        case TreeEntry::Kind::link:
+            return "symbolic link to " + entry.content + "\n";
+        case TreeEntry::Kind::empty_directory:
+            return "empty directory\n";
+        case TreeEntry::Kind::other:
+            break;
+    }
+    return "neither a file, a symbolic link nor a directory\n";
+}
+
+void judge_home(Judgement& judgement, const fs::path& home, const Masking& masking,
+                SourcePosition where) {
+    const fs::path path = judgement.expected() / "home";
+    auto actual_read = read_tree(home);
+    if (const auto* error = std::get_if<std::string>(&actual_read)) runner::fail(*error, where);
+    const Tree actual = masked(std::move(std::get<Tree>(actual_read)), masking);
+    Tree expected;
+    std::error_code missing;
+    if (fs::exists(fs::symlink_status(path, missing))) {
+        auto expected_read = read_tree(path);
+        if (const auto* error = std::get_if<std::string>(&expected_read)) {
+            runner::fail(*error, where);
+        }
+        expected = std::move(std::get<Tree>(expected_read));
+    }
+    const auto differences = compare_trees(expected, actual);
+    if (differences.empty()) return;
+    if (judgement.update()) {
+        auto changed = update_tree(path, expected, actual);
+        if (const auto* error = std::get_if<std::string>(&changed)) {
+            runner::fail("Failed to update " + path.string() + ": " + *error, where);
+        }
+        for (const std::string& relative : std::get<std::vector<std::string>>(changed)) {
+            Judgement::announce(path / relative);
+        }
+        return;
+    }
+    for (const TreeDifference& difference : differences) {
+        const std::string name = "home/" + difference.path;
+        switch (difference.kind) {
+            case TreeDifference::Kind::missing:
+                judgement.differs(name + " is missing",
+                                  name + " is missing: " + (path / difference.path).string() +
+                                      "\n");
+                break;
+            case TreeDifference::Kind::added:
+                // Version control keeps no empty directory: a checkout may have lost it.
+                judgement.differs(name + " was not expected" +
+                                      (actual.at(difference.path).kind ==
+                                               TreeEntry::Kind::empty_directory
+                                           ? " (an empty directory: git keeps none, so a "
+                                             "checkout drops it from the expectations)"
+                                           : ""),
+                                  name + " was not expected; it holds:\n" +
+                                      visible_text(entry_text(actual.at(difference.path))));
+                break;
+            case TreeDifference::Kind::differs:
+                judgement.differs(name + " differs",
+                                  file_diff(name, path / difference.path,
+                                            entry_text(expected.at(difference.path)),
+                                            entry_text(actual.at(difference.path))));
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void run_data_case(const DataCase& data_case, SourcePosition where) {
+    if (data_case.problem) runner::fail(*data_case.problem, where);
+    const CaseInput input = read_input(data_case.directory, where);
+    const auto home = setup_home();
+    const fs::path case_home = data_case.directory / "home";
+    std::error_code missing;
+    if (fs::exists(fs::symlink_status(case_home, missing))) {
+        if (const auto error = copy_tree(case_home, home.path())) runner::fail(*error, where);
+    }
+    const Masking masking = parsed_or_fail(
+        Masking::create(home.path().string(), settings().project_root.string(), input.redactions),
+        data_case.directory / "redactions", where);
+
+    for (std::size_t run = 0; run + 1 < input.runs.size(); ++run) {
+        (void)run_tool(home.path(), input.runs[run], input, false, where);
+    }
+    const platform::CapturedOutput output =
+        run_tool(home.path(), input.runs.back(), input, true, where);
+
+    bool update = settings().update;
+    if (const auto reason = not_recordable(output); update && reason) {
+        runner::print_err("note: " + (data_case.directory / "expected").string() +
+                          " was not updated: " + *reason + "\n");
+        update = false;
+    }
+    Judgement judgement(data_case.directory / "expected", where, update);
+    judge_exit_code(judgement, output, where);
+    judge_stream(judgement, "stdout", output.standard_output, output.standard_output_cut_off,
+                 masking, where);
+    judge_stream(judgement, "stderr", output.standard_error, output.standard_error_cut_off,
+                 masking, where);
+    judge_home(judgement, home.path(), masking, where);
+    judgement.conclude(data_case.name);
+}
+
+}  // namespace golden

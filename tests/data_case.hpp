@@ -1,0 +1,26 @@
+#pragma once
+// A case described by data: a directory of the golden directory's `cases/` holding the tool's runs
+// and, under `expected/`, the whole of what the last run must do: exit code, standard output,
+// standard error and the home it leaves.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "golden/runner/source_position.hpp"
+
+namespace golden {
+
+struct DataCase {
+    std::string name;                 // golden_<directory name>
+    std::filesystem::path directory;  // the case's directory
+    std::string source_file;          // where its notices point: its `args`, from the project root
+    // Why the case cannot run, known from its name alone.
+    std::optional<std::string> problem;
+};
+
+// Runs the case's runs in a fresh home and compares the last one with the expectations (in update
+// mode, writes what differs); a difference or a malformed file fails the case at `where`.
+void run_data_case(const DataCase& data_case, runner::SourcePosition where);
+
+}  // namespace golden

@@ -1,0 +1,104 @@
+#include "tests/home_tree.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <fstream>
+
+#include "golden/platform/temp_dir.hpp"
+
+namespace golden {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = TreeEntry::Kind;
+
+platform::TempDir temp_dir() { return std::get<platform::TempDir>(platform::TempDir::create()); }
+
+void write(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+Tree tree_at(const fs::path& top) {
+    auto read = read_tree(top);
+    if (const auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
+    return std::holds_alternative<Tree>(read) ? std::get<Tree>(read) : Tree{};
+}
+
+ino_t inode_of(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST(HomeTree, RecordsFilesLinksAndEmptyDirectoriesButNotTheDirectoriesAboveThem) {
+    const auto top = temp_dir();
+    write(top.path() / "a/b.txt", "bee\n");
+    fs::create_directories(top.path() / "a/empty");
+    fs::create_directories(top.path() / "c/d");
+    fs::create_symlink("../a/b.txt", top.path() / "c/d/link");
+    fs::create_symlink("/nowhere", top.path() / "dangling");
+    EXPECT_EQ(tree_at(top.path()), (Tree{{"a/b.txt", {Kind::file, "bee\n"}},
+                                         {"a/empty", {Kind::empty_directory, ""}},
+                                         {"c/d/link", {Kind::link, "../a/b.txt"}},
+                                         {"dangling", {Kind::link, "/nowhere"}}}));
+    EXPECT_NE(std::get<std::string>(read_tree(top.path() / "absent")).find("absent"),
+              std::string::npos);
+}
+
+TEST(HomeTree, ComparisonNamesWhatIsMissingAddedOrDifferentInPathOrder) {
+    const Tree expected{{"a", {Kind::file, "1"}}, {"b", {Kind::file, "2"}},
+                        {"d", {Kind::link, "x"}}};
+    const Tree actual{{"b", {Kind::file, "2"}}, {"c", {Kind::empty_directory, ""}},
+                      {"d", {Kind::file, "x"}}};
+    EXPECT_EQ(compare_trees(expected, actual),
+              (std::vector<TreeDifference>{{TreeDifference::Kind::missing, "a"},
+                                           {TreeDifference::Kind::added, "c"},
+                                           {TreeDifference::Kind::differs, "d"}}));
+    EXPECT_TRUE(compare_trees(actual, actual).empty());
+}
+
+TEST(HomeTree, UpdateMakesTheTreeTheWantedOneAndLeavesMatchingFilesAlone) {
+    const auto top = temp_dir();
+    write(top.path() / "same.txt", "same\n");
+    write(top.path() / "changed.txt", "old\n");
+    write(top.path() / "stale/deep/file", "gone\n");
+    write(top.path() / "becomes_dir", "file now\n");
+    fs::create_directories(top.path() / "becomes_file");
+    const ino_t same_inode = inode_of(top.path() / "same.txt");
+
+    const Tree wanted{{"same.txt", {Kind::file, "same\n"}},
+                      {"changed.txt", {Kind::file, "new\n"}},
+                      {"becomes_dir/inner", {Kind::file, "x"}},
+                      {"becomes_file", {Kind::file, "y"}},
+                      {"link", {Kind::link, "same.txt"}},
+                      {"new/empty", {Kind::empty_directory, ""}}};
+    const auto changed = update_tree(top.path(), tree_at(top.path()), wanted);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(changed))
+        << std::get<std::string>(changed);
+
+    EXPECT_EQ(tree_at(top.path()), wanted);
+    EXPECT_FALSE(fs::exists(top.path() / "stale")) << "emptied directories go with their files";
+    EXPECT_EQ(inode_of(top.path() / "same.txt"), same_inode);
+    const auto& paths = std::get<std::vector<std::string>>(changed);
+    EXPECT_EQ(std::ranges::count(paths, "same.txt"), 0);
+    EXPECT_EQ(std::ranges::count(paths, "stale/deep/file"), 1);
+    EXPECT_EQ(std::ranges::count(paths, "link"), 1);
+}
+
+TEST(HomeTree, CopyKeepsLinksAsLinksAndModes) {
+    const auto from = temp_dir();
+    const auto into = temp_dir();
+    write(from.path() / "bin/run", "#!/bin/sh\n");
+    fs::permissions(from.path() / "bin/run", fs::perms::owner_all);
+    fs::create_symlink("bin/run", from.path() / "run");
+    write(into.path() / "bin/run", "overwritten");
+    ASSERT_EQ(copy_tree(from.path(), into.path()), std::nullopt);
+    EXPECT_EQ(tree_at(into.path()), tree_at(from.path()));
+    EXPECT_EQ(fs::status(into.path() / "bin/run").permissions(), fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace golden
