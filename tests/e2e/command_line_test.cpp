@@ -7,16 +7,22 @@
 namespace e2e {
 namespace {
 
-// Runs the suite with the bootstrap variable removed from the inherited environment, so that
-// only `environment` can grant the unstable options.
-Result suite_without_bootstrap(const std::vector<std::string>& arguments,
-                               const Environment& environment) {
-    std::vector<std::string> line = {"-u", "GOLDEN_BOOTSTRAP"};
-    for (const auto& [name, value] : environment) line.push_back(name + "=" + value);
-    line.push_back(SUITE_PATH);
-    line.insert(line.end(), arguments.begin(), arguments.end());
-    return run("env", std::move(line));
-}
+class CommandLine : public FixtureSuite {
+protected:
+    // Runs the suite with the bootstrap variable removed from the inherited environment, so that
+    // only `environment` can grant the unstable options; `environment` comes last and may replace
+    // the test's root too.
+    Result suite_without_bootstrap(const std::vector<std::string>& arguments,
+                                   const Environment& environment) {
+        std::vector<std::string> line = {"-u", "GOLDEN_BOOTSTRAP"};
+        Environment variables = with_root({{"TMPDIR", homes().string()}});
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        for (const auto& [name, value] : variables) line.push_back(name + "=" + value);
+        line.push_back(SUITE_PATH);
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        return run("env", std::move(line));
+    }
+};
 
 // The names of the "test NAME ... " lines of a serial pretty report, in order.
 std::vector<std::string> started_names(const std::string& report) {
@@ -27,7 +33,7 @@ std::vector<std::string> started_names(const std::string& report) {
     return names;
 }
 
-TEST(CommandLine, HelpPrintsTheHelpTextUnderTheProgramNameAsRun) {
+TEST_F(CommandLine, HelpPrintsTheHelpTextUnderTheProgramNameAsRun) {
     std::string expected = read_file(fs::path(SOURCE_DIR) / "runner/cli/testdata/help.txt");
     const std::string usage = "Usage: golden_vask ";
     ASSERT_EQ(expected.rfind(usage, 0), 0u) << "the golden help text names golden_vask";
@@ -37,7 +43,7 @@ TEST(CommandLine, HelpPrintsTheHelpTextUnderTheProgramNameAsRun) {
         {"--help"}, {"-h"}, {"--help", "--format", "xml"}, {"--list", "--ignored", "-h", "x"}};
     for (const auto& arguments : lines) {
         SCOPED_TRACE(arguments.front() + " " + arguments.back());
-        const Result result = run(SUITE_PATH, arguments);
+        const Result result = suite(arguments);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, expected);
         EXPECT_EQ(result.err, "");
@@ -50,7 +56,7 @@ struct Refusal {
     std::string message;
 };
 
-TEST(CommandLine, ARefusedLineWritesOneErrorLineAndNothingElse) {
+TEST_F(CommandLine, ARefusedLineWritesOneErrorLineAndNothingElse) {
     const auto dir = std::get<platform::TempDir>(platform::TempDir::create());
     const fs::path log = dir.path() / "log";
     const std::string unstable =
@@ -78,6 +84,8 @@ TEST(CommandLine, ARefusedLineWritesOneErrorLineAndNothingElse) {
         {{"--logfile", log.string(), "--bogus=1"}, {}, "Unrecognized option: 'bogus'"},
         {{"--logfile", log.string(), "--include-ignored", "--ignored"}, {},
          "the options --include-ignored and --ignored are mutually exclusive"},
+        {{"--help"}, {{"GOLDEN_PROJECT_ROOT", ""}},
+         "GOLDEN_PROJECT_ROOT is empty; give the project root's path or leave it unset"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.message);
@@ -95,7 +103,7 @@ struct Stop {
     std::string message;
 };
 
-TEST(CommandLine, BadEnvironmentValuesStopTheRunnerWithANoticeOfMain) {
+TEST_F(CommandLine, BadEnvironmentValuesStopTheRunnerWithANoticeOfMain) {
     const Stop stops[] = {
         {{}, {{"GOLDEN_TEST_THREADS", "abc"}},
          "GOLDEN_TEST_THREADS is `abc`, should be a positive integer."},
@@ -113,7 +121,7 @@ TEST(CommandLine, BadEnvironmentValuesStopTheRunnerWithANoticeOfMain) {
         "note: run with `GOLDEN_BACKTRACE=1` environment variable to display a backtrace\n");
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.message);
-        const Result result = run(SUITE_PATH, stop.arguments, stop.environment);
+        const Result result = suite(stop.arguments, stop.environment);
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.out, "");
         std::smatch match;
@@ -122,8 +130,8 @@ TEST(CommandLine, BadEnvironmentValuesStopTheRunnerWithANoticeOfMain) {
     }
 }
 
-TEST(CommandLine, AListingNeverReadsTheThreadsVariable) {
-    const Result result = run(SUITE_PATH, {"--list"}, {{"GOLDEN_TEST_THREADS", "abc"}});
+TEST_F(CommandLine, AListingNeverReadsTheThreadsVariable) {
+    const Result result = suite({"--list"}, {{"GOLDEN_TEST_THREADS", "abc"}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(lines_with(result.out, ": test").size(), 9u);
@@ -134,7 +142,7 @@ struct Selection {
     std::vector<std::string> names;
 };
 
-TEST(CommandLine, FiltersSelectTheCasesThatRun) {
+TEST_F(CommandLine, FiltersSelectTheCasesThatRun) {
     const std::vector<std::string> every(all_cases.begin(), all_cases.end());
     std::vector<std::string> without_deliver = every;
     std::erase_if(without_deliver,
@@ -154,7 +162,7 @@ TEST(CommandLine, FiltersSelectTheCasesThatRun) {
         std::vector<std::string> arguments = selection.arguments;
         arguments.insert(arguments.begin(), {"--test-threads", "1"});
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        const Result result = run(SUITE_PATH, arguments);
+        const Result result = suite(arguments);
         EXPECT_EQ(result.status, 0) << result.out;
         EXPECT_EQ(started_names(result.out), selection.names);
         const std::size_t count = selection.names.size();
@@ -169,14 +177,14 @@ TEST(CommandLine, FiltersSelectTheCasesThatRun) {
     }
 }
 
-TEST(CommandLine, AShuffleSeedGivesTheSameOrderAtAnyThreadCount) {
+TEST_F(CommandLine, AShuffleSeedGivesTheSameOrderAtAnyThreadCount) {
     const Environment bootstrap = {{"GOLDEN_BOOTSTRAP", "1"}};
     const std::vector<std::string> shuffled = {"-Z", "unstable-options", "--shuffle-seed", "7"};
     auto serial = shuffled;
     serial.insert(serial.end(), {"--test-threads", "1"});
 
-    const Result first = run(SUITE_PATH, serial, bootstrap);
-    const Result second = run(SUITE_PATH, serial, bootstrap);
+    const Result first = suite(serial, bootstrap);
+    const Result second = suite(serial, bootstrap);
     EXPECT_EQ(first.status, 0) << first.out;
     EXPECT_EQ(first.out.rfind("\nrunning 9 tests (shuffle seed: 7)\n", 0), 0u) << first.out;
     const std::vector<std::string> order = started_names(first.out);
@@ -189,7 +197,7 @@ TEST(CommandLine, AShuffleSeedGivesTheSameOrderAtAnyThreadCount) {
     // In the parallel style the case lines follow completion, but the start events keep run order.
     auto parallel = shuffled;
     parallel.insert(parallel.end(), {"--test-threads", "4", "--format", "json"});
-    const Result events = run(SUITE_PATH, parallel, bootstrap);
+    const Result events = suite(parallel, bootstrap);
     EXPECT_EQ(events.status, 0) << events.out;
     std::vector<std::string> parallel_order;
     const std::string start = "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"";

@@ -22,7 +22,9 @@ struct Report {
     std::string expected;  // normalised
 };
 
-TEST(ConsoleReport, AllPassingRunsInBothFormats) {
+using ConsoleReport = FixtureSuite;
+
+TEST_F(ConsoleReport, AllPassingRunsInBothFormats) {
     const Report reports[] = {
         {{"--test-threads", "1"}, "\nrunning 9 tests\n" + case_lines() + all_pass_summary},
         {{"-q"}, "\nrunning 9 tests\n.........\n" + all_pass_summary.substr(1)},
@@ -33,7 +35,7 @@ TEST(ConsoleReport, AllPassingRunsInBothFormats) {
     };
     for (const Report& report : reports) {
         SCOPED_TRACE(::testing::PrintToString(report.arguments));
-        const Result result = run(SUITE_PATH, report.arguments);
+        const Result result = suite(report.arguments);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(normalised(result.out), report.expected);
         EXPECT_EQ(result.err, "");
@@ -109,12 +111,12 @@ TEST_F(LogFile, HoldsOneLinePerResultOrListedEntry) {
     EXPECT_EQ(read_file(log), listed);
 }
 
-TEST(ConsoleReport, ColourFollowsTheColourOption) {
-    const Result always = run(SUITE_PATH, {"--color", "always", "--test-threads", "1"});
+TEST_F(ConsoleReport, ColourFollowsTheColourOption) {
+    const Result always = suite({"--color", "always", "--test-threads", "1"});
     EXPECT_NE(always.out.find("test golden_setup ... \x1b[32mok\x1b[0m\n"), std::string::npos)
         << always.out;
     EXPECT_NE(always.out.find("\ntest result: \x1b[32mok\x1b[0m. 9 passed;"), std::string::npos);
-    const Result terse = run(SUITE_PATH, {"--color", "always", "-q"});
+    const Result terse = suite({"--color", "always", "-q"});
     EXPECT_NE(terse.out.find("\nrunning 9 tests\n\x1b[32m.\x1b[0m\x1b[32m.\x1b[0m"),
               std::string::npos)
         << terse.out;
@@ -124,7 +126,7 @@ TEST(ConsoleReport, ColourFollowsTheColourOption) {
         {"--color", "never"}, {"--color", "auto"}, {}, {"--color", "always", "--list"}};
     for (const auto& arguments : plain_lines) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        const Result plain = run(SUITE_PATH, arguments);
+        const Result plain = suite(arguments);
         EXPECT_EQ(plain.status, 0);
         EXPECT_NE(plain.out.find("golden_setup"), std::string::npos);
         EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
@@ -137,7 +139,7 @@ struct Unwritable {
     std::string out;
 };
 
-TEST(ConsoleReport, AFailedWriteEndsWithTheIoErrorLine) {
+TEST_F(ConsoleReport, AFailedWriteEndsWithTheIoErrorLine) {
     const std::string warning = "warning: `--logfile` is deprecated";
     const std::string bad_log = "/nonexistent/dir/log";
     const Unwritable cases[] = {
@@ -156,7 +158,9 @@ TEST(ConsoleReport, AFailedWriteEndsWithTheIoErrorLine) {
                                               SUITE_PATH};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        const Result result = run("bash", arguments, {{"GOLDEN_BOOTSTRAP", "1"}});
+        const Result result =
+            run("bash", arguments,
+                with_root({{"GOLDEN_BOOTSTRAP", "1"}, {"TMPDIR", homes().string()}}));
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.out, c.out);
         const std::string prefix = "error: io error when listing tests: ";

@@ -76,7 +76,7 @@ TEST_F(Containment, ChildrenTheRunnerHadBeforeItStartedAnyToolOutliveItsRun) {
     const Leftovers escaped_leftovers{escaped};
     fake_tool("setsid sleep 30 >/dev/null 2>&1 & echo $! >> '" + escaped.string() +
               "'\nsleep 0.3; echo STOPPED:nosuchid >&2; exit 0");
-    const std::string suite_line = "exec '" + std::string(FIXTURE_SUITE_PATH) + "' ";
+    const std::string suite_line = "exec '" + std::string(SUITE_PATH) + "' ";
     const fs::path siblings = scratch() / "siblings";
     const Leftovers sibling_leftovers{siblings};
     for (const std::string arguments :
@@ -89,7 +89,7 @@ TEST_F(Containment, ChildrenTheRunnerHadBeforeItStartedAnyToolOutliveItsRun) {
             const Result result =
                 run("bash", {"-c", sibling + " >/dev/null 2>&1 & echo $! > '" + siblings.string() +
                                        "'; " + suite_line + arguments},
-                    {{"TMPDIR", homes().string()}});
+                    with_root({{"TMPDIR", homes().string()}}));
             EXPECT_NE(result.status, -1) << result.out << result.err;
             ASSERT_EQ(pids_in(siblings).size(), 1u);
             const pid_t pid = pids_in(siblings).front();
@@ -102,7 +102,8 @@ TEST_F(Containment, ChildrenTheRunnerHadBeforeItStartedAnyToolOutliveItsRun) {
     // A reader of the suite's own report, started by the shell before the suite, reads it all.
     const fs::path log = scratch() / "log";
     const Result piped = run("bash", {"-c", suite_line + "--list > >(sleep 0.3; cat > '" +
-                                                log.string() + "') 2>/dev/null"});
+                                                log.string() + "') 2>/dev/null"},
+                             with_root());
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(eventually([&] { return read_file(log).ends_with("9 tests, 0 benchmarks\n"); },
                            seconds(10)))
@@ -128,9 +129,9 @@ TEST_F(Containment, AToolReadingTheTerminalFailsAtOnceInsteadOfStopping) {
     if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no `script` to give the suite a terminal";
     fake_tool("if read -r line </dev/tty; then echo read; fi\necho STOPPED:nosuchid >&2; exit 0");
     // The suite runs in the foreground of a terminal of its own; `timeout` ends a hung run.
-    const std::string line = "TMPDIR='" + homes().string() + "' '" FIXTURE_SUITE_PATH +
+    const std::string line = "TMPDIR='" + homes().string() + "' '" SUITE_PATH +
                              std::string("' --exact golden_stop_nonexistent");
-    const Result result = run("timeout", {"30", "script", "-qec", line, "/dev/null"});
+    const Result result = run("timeout", {"30", "script", "-qec", line, "/dev/null"}, with_root());
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_NE(result.out.find("1 passed; 0 failed;"), std::string::npos) << result.out;
 }
@@ -149,7 +150,8 @@ TEST_F(Containment, DeepHomesGoUnderATightDescriptorLimit) {
 #endif
     const Result result =
         run("bash", {"-c", "ulimit -n " + descriptors + " && TMPDIR='" + homes().string() +
-                               "' exec '" + FIXTURE_SUITE_PATH + "' --test-threads 4"});
+                               "' exec '" + SUITE_PATH + "' --test-threads 4"},
+            with_root());
     EXPECT_NE(result.out.find("test result: "), std::string::npos) << result.out << result.err;
     EXPECT_EQ(result.out.find("could not remove"), std::string::npos) << result.out;
 }
@@ -191,7 +193,8 @@ TEST_F(Containment, AToolIsEndedWhenItsOutputCannotBeHeld) {
     fake_tool("echo $$ >> '" + pids.string() + "'; head -c 1073741824 /dev/zero; sleep 30");
     const Result result =
         run("bash", {"-c", "ulimit -v 400000 && TMPDIR='" + homes().string() + "' exec '" +
-                               FIXTURE_SUITE_PATH + "' --exact golden_stop_all"});
+                               SUITE_PATH + "' --exact golden_stop_all"},
+            with_root());
     EXPECT_EQ(result.status, 101) << result.out << result.err;
     EXPECT_NE(result.out.find("std::bad_alloc"), std::string::npos) << result.out;
     expect_ended(pids, 1);

@@ -1,5 +1,5 @@
 #pragma once
-// Running the built suites as a user would, and preparing the fixture project root.
+// Running the built suite as a user would, and preparing a project root for it.
 
 #include <array>
 #include <filesystem>
@@ -85,16 +85,24 @@ inline std::vector<std::string> lines_with(const std::string& text, std::string_
     return found;
 }
 
-// The suite built with its project root at FIXTURE_ROOT: each test writes the fake tool and the
-// golden files it needs there, and points the isolated homes at a private temporary directory so
-// it can tell that every home was removed.
+// The suite pointed by GOLDEN_PROJECT_ROOT at a project root of the test's own, which starts with
+// the nine cases' golden files and the stand-in tool at the default path; each test changes there
+// what it needs. The isolated homes go to a private temporary directory, so the test can tell that
+// every home was removed.
 class FixtureSuite : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(root());
+        // Some tests run the suite as another user, who must reach the root too.
+        fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
         fs::create_directories(golden());
-        for (const auto& file : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/golden/vask")) {
-            fs::copy_file(file.path(), golden() / file.path().filename());
+        // Only the nine cases' golden files: cases a user added there in directories of their own
+        // must not change what these tests see.
+        for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/golden/vask")) {
+            if (entry.is_regular_file()) {
+                fs::copy_file(entry.path(), golden() / entry.path().filename());
+            }
         }
         fs::create_directories(tool().parent_path());
         fs::create_symlink(STAND_IN_TOOL, tool());
@@ -104,13 +112,21 @@ protected:
         EXPECT_TRUE(fs::is_empty(temp_.path())) << "an isolated home was left behind";
     }
 
-    static fs::path root() { return FIXTURE_ROOT; }
-    static fs::path golden() { return root() / "tests/golden/vask"; }
-    static fs::path tool() { return root() / "target/debug/vask"; }
+    fs::path root() const { return root_.path(); }
+    fs::path golden() const { return root() / "tests/golden/vask"; }
+    std::string golden_path(std::string_view file) const { return (golden() / file).string(); }
+    fs::path tool() const { return root() / "target/debug/vask"; }
     fs::path scratch() const { return scratch_.path(); }
     fs::path homes() const { return temp_.path(); }
 
-    // Replaces the tool at the fixture's default path with a bash script.
+    // `environment` and then the variable that points the suite at the test's root, for runs that
+    // start the suite some other way than `suite`: it reaches the suite through whatever starts it.
+    Environment with_root(Environment environment = {}) const {
+        environment.emplace_back("GOLDEN_PROJECT_ROOT", root().string());
+        return environment;
+    }
+
+    // Replaces the tool at the root's default path with a bash script.
     void fake_tool(std::string_view body) {
         fs::remove(tool());
         write_script(tool(), body);
@@ -127,7 +143,7 @@ protected:
 
     Result suite(std::vector<std::string> arguments, Environment environment = {}) {
         environment.emplace_back("TMPDIR", temp_.path().string());
-        return run(FIXTURE_SUITE_PATH, std::move(arguments), std::move(environment));
+        return run(SUITE_PATH, std::move(arguments), with_root(std::move(environment)));
     }
 
     // The case output block of `name` in a pretty report.
@@ -143,6 +159,7 @@ private:
     static platform::TempDir make_dir() {
         return std::get<platform::TempDir>(platform::TempDir::create());
     }
+    platform::TempDir root_ = make_dir();
     platform::TempDir temp_ = make_dir();
     platform::TempDir scratch_ = make_dir();
 };

@@ -1,4 +1,5 @@
-// The nine golden cases against fake tools and golden files in the fixture project root.
+// The nine golden cases against fake tools and golden files in a project root of the test's own,
+// and against the source tree's.
 
 #include "tests/e2e/e2e_support.hpp"
 
@@ -7,14 +8,27 @@ namespace {
 
 using GoldenCases = FixtureSuite;
 
-std::string golden_path(std::string_view file) {
-    return (fs::path(FIXTURE_ROOT) / "tests/golden/vask" / file).string();
-}
-
 TEST_F(GoldenCases, AllNinePassAgainstTheStandInTool) {
     const Result result = suite({});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("test result: ok. 9 passed; 0 failed;"), std::string::npos);
+}
+
+// Without the variable the suite reads the source tree's golden files and runs the tool built
+// there. A user may have added cases of their own there, so only the nine are run and counted.
+TEST(ShippedRoot, TheNineCasesPassAgainstTheSourceTree) {
+    const auto homes = std::get<platform::TempDir>(platform::TempDir::create());
+    std::vector<std::string> line = {"-u", "GOLDEN_PROJECT_ROOT", "TMPDIR=" + homes.path().string(),
+                                     SUITE_PATH, "--test-threads", "1", "--exact"};
+    line.insert(line.end(), all_cases.begin(), all_cases.end());
+    const Result result = run("env", std::move(line));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    for (const std::string_view name : all_cases) {
+        EXPECT_EQ(lines_with(result.out, "test " + std::string(name) + " ... ok").size(), 1u)
+            << name << "\n" << result.out;
+    }
+    EXPECT_NE(result.out.find("test result: ok. 9 passed; 0 failed;"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(homes.path())) << "a home was left behind";
 }
 
 struct FailureCase {

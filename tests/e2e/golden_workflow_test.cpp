@@ -1,4 +1,4 @@
-// The golden workflow against the fixture project root: updating golden files, reading a
+// The golden workflow against a project root of the test's own: updating golden files, reading a
 // mismatch, stopping a hung tool, and where a home that cannot be made is reported.
 
 #include <algorithm>
@@ -344,8 +344,8 @@ TEST_F(GoldenWorkflow, UpdateIsRefusedInATestSandboxAndWritesTheWorkspaceUnderBa
 
 TEST_F(GoldenWorkflow, AHomeThatCannotBeMadeFailsEveryCaseAtTheSameStepOfSetupHome) {
     const std::string missing = (scratch() / "missing").string();
-    const Result result = run(FIXTURE_SUITE_PATH, {},
-                              {{"TMPDIR", missing}, {"TEST_TMPDIR", missing}});
+    const Result result = run(SUITE_PATH, {},
+                              with_root({{"TMPDIR", missing}, {"TEST_TMPDIR", missing}}));
     EXPECT_EQ(result.status, 101);
     const std::regex notice("panicked at tests/golden_vask\\.cpp:([0-9]+):([0-9]+):\n"
                             "called `value\\(\\)` on an error result: No such file or directory");

@@ -32,13 +32,13 @@ protected:
         return dir;
     }
 
-    // Runs the fixture suite as a user whom file permissions bind, with its homes in `homes`:
+    // Runs the suite as a user whom file permissions bind, with its homes in `homes`:
     // nobody when the tests run as root (who reads and removes whatever the modes say), else the
     // current user. Empty when that cannot be arranged.
     std::optional<Result> suite_bound_by_permissions(std::vector<std::string> arguments,
                                                      const fs::path& homes) {
-        const Environment environment = {{"TMPDIR", homes.string()}};
-        if (::geteuid() != 0) return run(FIXTURE_SUITE_PATH, std::move(arguments), environment);
+        const Environment environment = with_root({{"TMPDIR", homes.string()}});
+        if (::geteuid() != 0) return run(SUITE_PATH, std::move(arguments), environment);
         if (!fs::exists("/usr/bin/setpriv")) return std::nullopt;
         // The tool and the suite must be runnable by that user too.
         if (!fs::is_symlink(tool())) {
@@ -46,7 +46,7 @@ protected:
                             fs::perm_options::add);
         }
         std::vector<std::string> line = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                         "--", FIXTURE_SUITE_PATH};
+                                         "--", SUITE_PATH};
         line.insert(line.end(), arguments.begin(), arguments.end());
         return run("/usr/bin/setpriv", std::move(line), environment);
     }
@@ -65,7 +65,7 @@ TEST_F(HostileTools, AnInterruptedRunEndsItsToolsRemovesItsHomesAndDiesByTheSign
 
         constexpr std::size_t threads = 3;
         BackgroundSuite suite({"--test-threads", std::to_string(threads)}, homes,
-                              scratch() / ("log-" + name));
+                              scratch() / ("log-" + name), with_root());
         ASSERT_GT(suite.pid(), 0);
         ASSERT_TRUE(eventually([&] { return pids_in(pids).size() >= 2 * threads; }, seconds(20)))
             << "the tools of the running cases did not start: " << read_file(pids);
@@ -103,7 +103,7 @@ TEST_F(HostileTools, AnUpdateInterruptedWhileItWritesLeavesNoTemporaryFile) {
         fs::create_directory(homes);
         BackgroundSuite suite({"--exact", "golden_list_empty"}, homes,
                               scratch() / ("log-" + std::to_string(round)),
-                              {{"GOLDEN_UPDATE", "1"}});
+                              with_root({{"GOLDEN_UPDATE", "1"}}));
         ASSERT_GT(suite.pid(), 0);
         // Interrupted as soon as the new golden file is being written.
         const auto give_up = std::chrono::steady_clock::now() + seconds(60);
@@ -235,10 +235,6 @@ TEST_F(HostileTools, OutputLeftOpenByABackgroundProcessIsGivenUpOnWithANote) {
               "note: the tool left 1 process(es) running; they were ended with the case");
     ASSERT_EQ(pids_in(lingering).size(), 1u);
     EXPECT_TRUE(has_ended(pids_in(lingering).front()));
-}
-
-std::string golden_path(std::string_view file) {
-    return (fs::path(FIXTURE_ROOT) / "tests/golden/vask" / file).string();
 }
 
 // The nine results of a full run: `failures` (name and message) failed, the rest passed.

@@ -70,7 +70,7 @@ const std::string run_finish_keys =
     R"("measured:number","filtered_out:number","exec_time:number"])";
 
 TEST_F(MachineReport, EveryEventOfARunIsOneJsonLineWithItsFieldsInOrder) {
-    const Result result = run(SUITE_PATH, machine("json", {"--test-threads", "1"}), bootstrap);
+    const Result result = suite(machine("json", {"--test-threads", "1"}), bootstrap);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
 
@@ -114,7 +114,7 @@ TEST_F(MachineReport, AJsonListingNamesEachCaseAndItsSourceSpan) {
     expected += "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 9, \"benchmarks\": 0, "
                 "\"total\": 9, \"ignored\": 0 }\n";
 
-    const Result listing = run(SUITE_PATH, machine("json", {"--list"}), bootstrap);
+    const Result listing = suite(machine("json", {"--list"}), bootstrap);
     EXPECT_EQ(listing.status, 0);
     EXPECT_EQ(listing.out, expected);
     std::vector<std::string> keys = {R"(["type:string","event:string"])"};
@@ -127,9 +127,9 @@ TEST_F(MachineReport, AJsonListingNamesEachCaseAndItsSourceSpan) {
     EXPECT_EQ(parsed_lines(listing.out), keys);
 
     // The XML report has no listing form: it lists as a person reads it.
-    const Result junit = run(SUITE_PATH, machine("junit", {"--list"}), bootstrap);
+    const Result junit = suite(machine("junit", {"--list"}), bootstrap);
     EXPECT_EQ(junit.status, 0);
-    EXPECT_EQ(junit.out, run(SUITE_PATH, {"--list"}).out);
+    EXPECT_EQ(junit.out, suite({"--list"}).out);
 }
 
 struct XmlRun {
@@ -145,7 +145,7 @@ TEST_F(MachineReport, TheXmlReportIsWellFormed) {
     };
     for (const XmlRun& xml : runs) {
         SCOPED_TRACE(::testing::PrintToString(xml.arguments));
-        const Result result = run(SUITE_PATH, machine("junit", xml.arguments), bootstrap);
+        const Result result = suite(machine("junit", xml.arguments), bootstrap);
         EXPECT_EQ(result.status, 0);
         expect_well_formed(result.out);
         EXPECT_EQ(xpath(result.out, "concat(count(//testcase), '/', //testsuite/@tests, '/', "

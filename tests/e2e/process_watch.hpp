@@ -1,7 +1,8 @@
 #pragma once
-// Watching the processes that tools start, and running the fixture suite in the background, for
+// Watching the processes that tools start, and running the suite in the background, for
 // the tests that end runs in unusual ways.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -60,20 +61,26 @@ struct Leftovers {
     }
 };
 
-// The fixture suite started without waiting for it: no input, its output going to `log`, its
-// homes in `temp_dir`, `variables` ahead of this process's environment, and the default action for
+// The suite started without waiting for it: no input, its output going to `log`, its homes in
+// `temp_dir`, `variables` in place of this process's values of theirs, and the default action for
 // the interrupting signals whatever this process inherited (a script's background job ignores
 // SIGINT, for one). Killed and reaped at the end unless waited for.
 class BackgroundSuite {
 public:
     BackgroundSuite(const std::vector<std::string>& arguments, const fs::path& temp_dir,
                     const fs::path& log, const Environment& variables = {}) {
-        std::vector<std::string> argument_strings = {FIXTURE_SUITE_PATH};
+        std::vector<std::string> argument_strings = {SUITE_PATH};
         argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = {"TMPDIR=" + temp_dir.string()};
         for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
+        const auto replaced = [&](std::string_view entry) {
+            const auto name = entry.substr(0, entry.find('='));
+            return name == "TMPDIR" ||
+                   std::any_of(variables.begin(), variables.end(),
+                               [&](const auto& variable) { return variable.first == name; });
+        };
         for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (!std::string_view(*entry).starts_with("TMPDIR=")) environment.emplace_back(*entry);
+            if (!replaced(*entry)) environment.emplace_back(*entry);
         }
         const auto argv = pointers_to(argument_strings);
         const auto envp = pointers_to(environment);
@@ -94,7 +101,7 @@ public:
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &interrupting);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (::posix_spawn(&pid_, FIXTURE_SUITE_PATH, &actions, &attributes, argv.data(),
+        if (::posix_spawn(&pid_, SUITE_PATH, &actions, &attributes, argv.data(),
                           envp.data()) != 0) {
             pid_ = -1;
         }

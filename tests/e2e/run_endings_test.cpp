@@ -18,7 +18,7 @@ const std::string broken_pipe = "error: io error when listing tests: Broken pipe
 
 class RunEndings : public FixtureSuite {
 protected:
-    // The fixture suite started by bash after `setup` (limits, redirections), between `prefix` and
+    // The suite started by bash after `setup` (limits, redirections), between `prefix` and
     // `suffix`, with the homes in a directory of the test's own; a death by a signal gives
     // 128 + the signal.
     Result suite_after(const std::string& setup, std::vector<std::string> arguments,
@@ -26,8 +26,8 @@ protected:
         fs::create_directories(homes());
         const std::string script =
             setup + "\n" + prefix + "\"$0\" \"$@\"" + suffix + "\nexit \"${PIPESTATUS[0]}\"";
-        arguments.insert(arguments.begin(), {"-c", script, FIXTURE_SUITE_PATH});
-        return run("bash", std::move(arguments), {{"TMPDIR", homes().string()}});
+        arguments.insert(arguments.begin(), {"-c", script, SUITE_PATH});
+        return run("bash", std::move(arguments), with_root({{"TMPDIR", homes().string()}}));
     }
 
     fs::path homes() const { return scratch() / "homes"; }
@@ -98,7 +98,7 @@ TEST_F(RunEndings, CommandLineIsReadWithoutProcfs) {
 
     const Result help = in_namespace({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: "s + FIXTURE_SUITE_PATH + " [OPTIONS]")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: "s + SUITE_PATH + " [OPTIONS]")) << help.out;
 
     const Result listing = in_namespace({"--list", "--exact", "golden_setup"});
     EXPECT_EQ(listing.status, 0);
@@ -124,7 +124,7 @@ TEST_F(RunEndings, HelpAndListingsNeedNoThread) {
     const std::string as_user = "exec setpriv --reuid=64999 --regid=64999 --clear-groups ";
     if (sanitized) GTEST_SKIP() << sanitizer_needs;
     if (const auto reason =
-            unavailable(one_process, as_user + "test -x " + FIXTURE_SUITE_PATH)) {
+            unavailable(one_process, as_user + "test -x " + SUITE_PATH)) {
         GTEST_SKIP() << "cannot run the suite as an unprivileged user with one process: "
                      << *reason;
     }
