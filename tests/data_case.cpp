@@ -102,9 +102,11 @@ public:
     const fs::path& expected() const { return expected_; }
     bool update() const { return update_; }
 
-    void differs(std::string line, std::string explanation = {}) {
+    // `explanation` defaults to the line itself.
+    void differs(const std::string& line, const std::string& explanation = {}) {
         lines_ += "  " + line + "\n";
-        if (settings().diff) explanations_ += "\n" + explanation;
+        if (!settings().diff) return;
+        explanations_ += "\n" + (explanation.empty() ? line + "\n" : explanation);
     }
 
     // Writes `bytes` as the expectation at `path`, saying so where update mode says it.

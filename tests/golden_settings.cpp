@@ -85,8 +85,12 @@ std::variant<Settings, std::string> read_settings(const Lookup& lookup) {
                " is empty; give the project root's path or leave it unset";
     }
     const std::filesystem::path root = root_value != nullptr ? root_value : GOLDEN_PROJECT_ROOT;
-    settings.project_root =
-        root.is_relative() ? (std::filesystem::current_path() / root).lexically_normal() : root;
+    settings.project_root = (root.is_relative() ? std::filesystem::current_path() / root : root)
+                                .lexically_normal();
+    // "." normalises to a path ending in a separator; the root is masked as text, so without it.
+    if (!settings.project_root.has_filename() && settings.project_root.has_relative_path()) {
+        settings.project_root = settings.project_root.parent_path();
+    }
     if (const char* tool = lookup(tool_variable); tool != nullptr && platform::is_valid_utf8(tool)) {
         settings.tool_override = tool;
     }

@@ -77,10 +77,14 @@ TEST(Settings, TheProjectRootOfTheEnvironmentReplacesTheBuiltOne) {
     const auto root_of = [](const std::map<std::string, std::string>& variables) {
         return std::get<Settings>(read_from(variables)).project_root;
     };
-    EXPECT_EQ(root_of({}), std::filesystem::absolute(GOLDEN_PROJECT_ROOT).lexically_normal());
+    EXPECT_TRUE(std::filesystem::equivalent(root_of({}), GOLDEN_PROJECT_ROOT));
     EXPECT_EQ(root_of({{"GOLDEN_PROJECT_ROOT", "/srv/vask"}}), std::filesystem::path("/srv/vask"));
     EXPECT_EQ(root_of({{"GOLDEN_PROJECT_ROOT", "checkout/../vask"}}),
               std::filesystem::current_path() / "vask");
+    // Paths below it are made by appending; a masked root is matched as text.
+    EXPECT_EQ(root_of({{"GOLDEN_PROJECT_ROOT", "."}}), std::filesystem::current_path());
+    EXPECT_EQ(root_of({{"GOLDEN_PROJECT_ROOT", "/srv/vask/"}}), std::filesystem::path("/srv/vask"));
+    EXPECT_EQ(root_of({{"GOLDEN_PROJECT_ROOT", "/"}}), std::filesystem::path("/"));
 }
 
 TEST(Settings, EveryUnreadableValueIsRefusedWithItsName) {

@@ -56,7 +56,7 @@ TEST(ExitCodeFile, RefusesEverythingElseWithItsReason) {
 
 TEST(FixturePaths, DeriveFromTheProjectRoot) {
     const std::filesystem::path root = settings().project_root;
-    EXPECT_EQ(root, std::filesystem::absolute(GOLDEN_PROJECT_ROOT).lexically_normal());
+    EXPECT_TRUE(std::filesystem::equivalent(root, GOLDEN_PROJECT_ROOT)) << root;
     EXPECT_EQ(golden_dir(), root / "tests" / "golden" / "vask");
     EXPECT_EQ(default_tool_path(), root / "target" / "debug" / "vask");
 }
