@@ -170,19 +170,16 @@ void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& outpu
         ended = "the tool was ended by signal " + signal_text(*signal) + "\n";
     }
     const std::string actual_text = std::to_string(actual);
-    if (!text) {
-        judgement.differs("exitcode: " + path.string() + " is missing (the tool exited with " +
-                              actual_text + ")",
-                          "exitcode: " + path.string() + " is missing\n" + ended);
-    } else if (!expected) {
-        judgement.differs("exitcode: " + path.string() + " holds no exit code",
-                          "exitcode: " + path.string() + " holds no exit code\n" + ended);
-    } else {
+    if (expected) {
         const std::string expected_text = std::to_string(*expected);
         judgement.differs("exitcode: expected " + expected_text + ", got " + actual_text,
                           "exitcode: " + path.string() + "\n-" + expected_text + "\n+" +
                               actual_text + "\n" + ended);
+        return;
     }
+    const std::string problem =
+        "exitcode: " + path.string() + (text ? " holds no exit code" : " is missing");
+    judgement.differs(problem + " (the run gave " + actual_text + ")", problem + "\n" + ended);
 }
 
 void judge_stream(Judgement& judgement, std::string_view label, std::string_view bytes,

@@ -57,7 +57,7 @@ TEST_F(DataCase, IsMadeByUpdateModeThenPassesAndAnotherUpdateTouchesNothing) {
     const Result before = run_case("setup_list");
     EXPECT_EQ(before.status, 101);
     EXPECT_NE(before.out.find("exitcode: " + (expected("setup_list") / "exitcode").string() +
-                              " is missing (the tool exited with 0)"),
+                              " is missing (the run gave 0)"),
               std::string::npos)
         << before.out;
 
