@@ -34,14 +34,14 @@ std::string random_name() {
 }  // namespace
 
 // A test engine's private area comes first: the engine points TMPDIR at a shared place.
-std::filesystem::path system_temp_dir() {
+TempDirChoice choose_system_temp_dir() {
     for (const char* name : {"TEST_TMPDIR", "TMPDIR"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
-            return value;
+            return {value, name};
         }
     }
-    return "/tmp";
+    return {"/tmp", nullptr};
 }
 
 std::variant<TempDir, OsError> TempDir::create(const std::filesystem::path& parent) {
@@ -68,6 +68,12 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
         path_ = std::exchange(other.path_, {});
     }
     return *this;
+}
+
+void TempDir::keep() {
+    if (path_.empty()) return;
+    interrupt::untrack_path(path_);
+    path_.clear();
 }
 
 TempDir::~TempDir() {

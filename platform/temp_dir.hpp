@@ -8,8 +8,14 @@
 
 namespace platform {
 
+struct TempDirChoice {
+    std::filesystem::path path;
+    const char* variable;  // the variable that named it, or nullptr for the default
+};
+
 // TEST_TMPDIR, else TMPDIR, when set and not empty; otherwise /tmp.
-std::filesystem::path system_temp_dir();
+TempDirChoice choose_system_temp_dir();
+inline std::filesystem::path system_temp_dir() { return choose_system_temp_dir().path; }
 
 class TempDir {
 public:
@@ -27,6 +33,10 @@ public:
     ~TempDir();
 
     const std::filesystem::path& path() const { return path_; }
+
+    // Leaves the directory in place for good: neither this object, a ProcessScope nor the end of
+    // an interrupted run removes it.
+    void keep();
 
 private:
     explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}

@@ -1,4 +1,5 @@
 #include "platform/temp_dir.hpp"
+#include "platform/interrupt.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -99,6 +100,10 @@ TEST(TempDir, DefaultParentIsTheSystemTemporaryDirectory) {
         ScopedEnv test_tmpdir("TEST_TMPDIR", c.test_tmpdir);
         ScopedEnv set_tmpdir("TMPDIR", c.tmpdir);
         EXPECT_EQ(system_temp_dir(), c.expected) << (c.test_tmpdir ? c.test_tmpdir : "(unset)");
+        const char* variable = choose_system_temp_dir().variable;
+        EXPECT_STREQ(variable, c.expected == "/tmp"              ? nullptr
+                               : c.expected == custom.path() ? "TMPDIR"
+                                                             : "TEST_TMPDIR");
         if (c.expected != "/tmp") {
             EXPECT_EQ(make_temp_dir().path().parent_path(), c.expected);
         }
@@ -166,6 +171,25 @@ TEST(TempDir, RemovesReadOnlyDirectoriesInside) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2 means the user could not be changed";
+}
+
+TEST(TempDir, AKeptDirectoryOutlivesItsObjectAndTheEndOfTheProcess) {
+    // Made outside the record, which the child inherits and undoes.
+    std::string pattern = (fs::temp_directory_path() / "kept.XXXXXX").string();
+    const fs::path area = ::mkdtemp(pattern.data());
+    // The end of the process undoes for good, so it ends a process of its own.
+    EXPECT_EXIT(
+        {
+            {
+                TempDir dir = std::get<TempDir>(TempDir::create(area));
+                dir.keep();
+            }
+            platform::interrupt::undo_all();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(fs::is_empty(area));
+    fs::remove_all(area);
 }
 
 TEST(TempDir, MovedFromDirectoryRemovesNothing) {

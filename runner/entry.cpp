@@ -74,7 +74,7 @@ void return_long_blocks_when_freed() {
 
 }  // namespace
 
-void run_tests(Registry registry) {
+void run_tests(Registry registry, Afterword afterword) {
     // A closed standard output is an output error to report, not a reason to die; the tools get
     // the default back when they start.
     std::signal(SIGPIPE, SIG_IGN);
@@ -108,6 +108,7 @@ void run_tests(Registry registry) {
     }
     // Whatever way the run ended (cases abandoned included), nothing of it outlives the process.
     platform::interrupt::undo_all();
+    if (afterword != nullptr) afterword();
     if (status != 0) std::exit(status);
 }
 

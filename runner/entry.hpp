@@ -5,8 +5,13 @@
 
 namespace runner {
 
+// What a suite adds once the runner is done and its reports are written, whatever the verdict:
+// for example lines of its own on standard error, below the report.
+using Afterword = void (*)();
+
 // Reads the process's command line and environment, then prints the help text, lists the
-// selection, or runs it. Returns when that succeeded; ends the process with status 101 otherwise.
-void run_tests(Registry registry);
+// selection, or runs it, and calls `afterword` when one is given. Returns when that succeeded;
+// ends the process with status 101 otherwise.
+void run_tests(Registry registry, Afterword afterword = nullptr);
 
 }  // namespace runner

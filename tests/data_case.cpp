@@ -1,7 +1,6 @@
 #include "tests/data_case.hpp"
 
 #include <cerrno>
-#include <unistd.h>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "tests/golden_vask.hpp"
 #include "tests/home_tree.hpp"
 #include "tests/masking.hpp"
+#include "tests/update_log.hpp"
 
 namespace golden {
 namespace {
@@ -51,6 +51,7 @@ struct CaseInput {
     std::string standard_input;
     EnvironmentLines environment;
     std::vector<RedactionLine> redactions;
+    fs::path input_file;  // where the standard input comes from
 };
 
 CaseInput read_input(const fs::path& directory, SourcePosition where) {
@@ -59,7 +60,8 @@ CaseInput read_input(const fs::path& directory, SourcePosition where) {
     const auto runs = read_if_present(args, where);
     if (!runs) runner::fail(args.string() + " is missing: a data case lists its runs there", where);
     input.runs = parsed_or_fail(parse_args(*runs), args, where);
-    input.standard_input = read_if_present(directory / "stdin", where).value_or("");
+    input.input_file = directory / "stdin";
+    input.standard_input = read_if_present(input.input_file, where).value_or("");
     if (const auto env = read_if_present(directory / "env", where)) {
         input.environment = parsed_or_fail(parse_env(*env), directory / "env", where);
     }
@@ -76,14 +78,16 @@ std::string command_text(const Arguments& arguments) {
     return text;
 }
 
-platform::CapturedOutput run_tool(const fs::path& home, const Arguments& arguments,
+platform::CapturedOutput run_step(const fs::path& home, const Arguments& arguments,
                                   const CaseInput& input, bool main_run, SourcePosition where) {
     platform::Command command = tool_command(home);
     for (const std::string& argument : arguments) command.arg(argument);
     command.environment_overrides.insert(command.environment_overrides.end(),
                                          input.environment.begin(), input.environment.end());
     if (main_run) command.standard_input = input.standard_input;
-    return check_started(run_to_completion(command),
+    std::optional<fs::path> input_file;
+    if (main_run && !input.standard_input.empty()) input_file = input.input_file;
+    return check_started(run_tool(command, input_file),
                          "failed to run " + command_text(arguments), where);
 }
 
@@ -109,7 +113,7 @@ public:
         explanations_ += "\n" + (explanation.empty() ? line + "\n" : explanation);
     }
 
-    // Writes `bytes` as the expectation at `path`, saying so where update mode says it.
+    // Writes `bytes` as the expectation at `path`, for update mode to tell.
     void write(const fs::path& path, std::string_view bytes) {
         std::error_code error;
         fs::create_directories(path.parent_path(), error);
@@ -118,12 +122,9 @@ public:
         if (failure) {
             runner::fail("Failed to write " + path.string() + ": " + failure->describe(), where_);
         }
-        announce(path);
+        record_update(path);
     }
 
-    static void announce(const fs::path& path) {
-        (void)platform::write_all(STDERR_FILENO, "updated " + path.string() + "\n");
-    }
 
     void conclude(std::string_view case_name) const {
         if (lines_.empty()) return;
@@ -240,7 +241,7 @@ void judge_home(Judgement& judgement, const fs::path& home, const Masking& maski
             runner::fail("Failed to update " + path.string() + ": " + *error, where);
         }
         for (const std::string& relative : std::get<std::vector<std::string>>(changed)) {
-            Judgement::announce(path / relative);
+            record_update(path / relative);
         }
         return;
     }
@@ -289,10 +290,10 @@ void run_data_case(const DataCase& data_case, SourcePosition where) {
         data_case.directory / "redactions", where);
 
     for (std::size_t run = 0; run + 1 < input.runs.size(); ++run) {
-        (void)run_tool(home.path(), input.runs[run], input, false, where);
+        (void)run_step(home.path(), input.runs[run], input, false, where);
     }
     const platform::CapturedOutput output =
-        run_tool(home.path(), input.runs.back(), input, true, where);
+        run_step(home.path(), input.runs.back(), input, true, where);
 
     bool update = settings().update;
     if (const auto reason = not_recordable(output); update && reason) {

@@ -102,7 +102,8 @@ std::variant<Settings, std::string> read_settings(const Lookup& lookup) {
         }
     }
     for (auto [variable, setting] : {std::pair{update_variable, &settings.update},
-                                     std::pair{diff_variable, &settings.diff}}) {
+                                     std::pair{diff_variable, &settings.diff},
+                                     std::pair{keep_home_variable, &settings.keep_home}}) {
         if (const char* value = lookup(variable); value != nullptr) {
             const auto on = parse_switch(value);
             if (!on) {

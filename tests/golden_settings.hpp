@@ -15,6 +15,7 @@ namespace golden {
 inline constexpr const char* tool_variable = "VASK_BINARY";
 inline constexpr const char* update_variable = "GOLDEN_UPDATE";
 inline constexpr const char* diff_variable = "GOLDEN_DIFF";
+inline constexpr const char* keep_home_variable = "GOLDEN_KEEP_HOME";
 inline constexpr const char* tool_timeout_variable = "GOLDEN_TOOL_TIMEOUT";
 inline constexpr const char* project_root_variable = "GOLDEN_PROJECT_ROOT";
 
@@ -25,6 +26,7 @@ struct Settings {
     std::optional<std::filesystem::path> tool_override;  // VASK_BINARY
     bool update = false;
     bool diff = false;
+    bool keep_home = false;  // a failing case's home stays for a look
     std::optional<std::chrono::milliseconds> tool_time_limit;
     // The workspace whose golden files update mode writes when a build system runs the suite from
     // a copy of its files (`bazel run` names it in BUILD_WORKSPACE_DIRECTORY).

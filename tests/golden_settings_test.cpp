@@ -59,6 +59,7 @@ TEST(Settings, AreReadFromTheVariablesAndTheProjectRootIsAnAbsolutePath) {
     const auto read = read_from({{"VASK_BINARY", "/opt/vask"},
                                  {"GOLDEN_UPDATE", "Yes"},
                                  {"GOLDEN_DIFF", "off"},
+                                 {"GOLDEN_KEEP_HOME", "TRUE"},
                                  {"GOLDEN_TOOL_TIMEOUT", "1.5"}});
     ASSERT_TRUE(std::holds_alternative<Settings>(read)) << std::get<std::string>(read);
     const Settings& settings = std::get<Settings>(read);
@@ -66,11 +67,12 @@ TEST(Settings, AreReadFromTheVariablesAndTheProjectRootIsAnAbsolutePath) {
     EXPECT_EQ(settings.tool_override, std::filesystem::path("/opt/vask"));
     EXPECT_TRUE(settings.update);
     EXPECT_FALSE(settings.diff);
+    EXPECT_TRUE(settings.keep_home);
     EXPECT_EQ(settings.tool_time_limit, std::chrono::milliseconds(1500));
 
     const Settings plain = std::get<Settings>(read_from({{"VASK_BINARY", "\xff"}}));
     EXPECT_EQ(plain.tool_override, std::nullopt) << "a tool path that is not UTF-8 is not taken";
-    EXPECT_FALSE(plain.update || plain.diff || plain.tool_time_limit);
+    EXPECT_FALSE(plain.update || plain.diff || plain.keep_home || plain.tool_time_limit);
 }
 
 TEST(Settings, TheProjectRootOfTheEnvironmentReplacesTheBuiltOne) {
@@ -95,6 +97,9 @@ TEST(Settings, EveryUnreadableValueIsRefusedWithItsName) {
     EXPECT_EQ(refusal_of({{"GOLDEN_UPDATE", "\xff"}}),
               "GOLDEN_UPDATE must be 1, true, yes or on, or empty, 0, false, no or off (was "
               "`\uFFFD`)");
+    EXPECT_EQ(refusal_of({{"GOLDEN_KEEP_HOME", "always"}}),
+              "GOLDEN_KEEP_HOME must be 1, true, yes or on, or empty, 0, false, no or off (was "
+              "`always`)");
     EXPECT_EQ(refusal_of({{"GOLDEN_TOOL_TIMEOUT", "soon"}}),
               "GOLDEN_TOOL_TIMEOUT must be a positive number of seconds (was `soon`)");
 }

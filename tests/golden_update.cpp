@@ -1,7 +1,6 @@
 #include "tests/golden_update.hpp"
 
 #include <cstring>
-#include <unistd.h>
 #include <variant>
 
 #include "golden/platform/file.hpp"
@@ -10,6 +9,7 @@
 #include "golden/runner/capture.hpp"
 #include "golden/runner/failure.hpp"
 #include "tests/exit_code_text.hpp"
+#include "tests/update_log.hpp"
 
 namespace golden {
 
@@ -38,7 +38,7 @@ bool update_golden_file(const std::filesystem::path& path, std::string_view byte
     if (const auto error = platform::replace_file(path, bytes)) {
         runner::fail("Failed to write " + path.string() + ": " + error->describe(), where);
     }
-    (void)platform::write_all(STDERR_FILENO, "updated " + path.string() + "\n");
+    record_update(path);
     return true;
 }
 

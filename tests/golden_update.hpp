@@ -20,9 +20,9 @@ std::string signal_text(int signal);
 // crashed, or whose output was cut off says nothing of what the tool does. Empty when it may.
 std::optional<std::string> not_recordable(const platform::CapturedOutput& output);
 
-// Gives the golden file at `path` the content `bytes` and says so on the process's standard
-// error, where the user sees it whatever the report and whether or not case output is shown;
-// returns true, the check being done. A run that cannot be recorded leaves the file as it is,
+// Gives the golden file at `path` the content `bytes` and records that for the end of the run,
+// when the user sees it whatever the report and whether or not case output is shown; returns
+// true, the check being done. A run that cannot be recorded leaves the file as it is,
 // says why in the case output, and returns false: the check goes on.
 bool update_golden_file(const std::filesystem::path& path, std::string_view bytes,
                         const platform::CapturedOutput& output, runner::SourcePosition where);

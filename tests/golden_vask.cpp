@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "golden/platform/file.hpp"
+#include "golden/platform/temp_dir.hpp"
 #include "golden/platform/utf8.hpp"
 #include "golden/runner/assertions.hpp"
 #include "golden/runner/capture.hpp"
@@ -106,10 +108,40 @@ void done(const std::optional<platform::OsError>& error, Position where = Positi
     if (error) fail_setup(*error, where);
 }
 
+// Where the home was to be made, and which variable chose that place.
+void note_home_place(const platform::OsError& error) {
+    const auto place = platform::choose_system_temp_dir();
+    runner::print_err("note: the home could not be made in " + place.path.string() + " (" +
+                      (place.variable != nullptr ? "named by " + std::string(place.variable)
+                                                 : std::string("the default; TEST_TMPDIR and "
+                                                               "TMPDIR are unset or empty")) +
+                      "): " + error.describe() + "\n");
+}
+
+std::variant<platform::TempDir, platform::OsError> noted(
+    std::variant<platform::TempDir, platform::OsError> made) {
+    if (const auto* error = std::get_if<platform::OsError>(&made); error && settings().diff) {
+        note_home_place(*error);
+    }
+    return made;
+}
+
+// What stands at a program's path, for a program that could not start.
+std::string program_state(const std::string& program) {
+    if (program.find('/') == std::string::npos) return "it is looked up on PATH";
+    struct stat info {};
+    if (::stat(program.c_str(), &info) != 0) {
+        return "it does not exist (" + platform::OsError(errno).describe() + ")";
+    }
+    if (S_ISDIR(info.st_mode)) return "it is a directory";
+    if (::access(program.c_str(), X_OK) != 0) return "it exists but is not executable";
+    return "it exists and is executable";
+}
+
 }  // namespace
 
-platform::TempDir setup_home() {
-    platform::TempDir home = value_of(platform::TempDir::create());
+CaseHome setup_home() {
+    CaseHome home(value_of(noted(platform::TempDir::create())));
     const std::filesystem::path settings_dir = home.path() / ".zevidi";
     done(::mkdir(settings_dir.c_str(), 0777) == 0 || errno == EEXIST
              ? std::nullopt
@@ -117,6 +149,17 @@ platform::TempDir setup_home() {
     done(platform::write_file(settings_dir / "settings.json",
                               settings_text(forward_slashes(default_tool_path()))));
     return home;
+}
+
+RunOutcome run_tool(const platform::Command& command,
+                    const std::optional<std::filesystem::path>& input_file) {
+    if (settings().diff) runner::print_err("ran: " + shell_line(command, input_file) + "\n");
+    RunOutcome outcome = platform::run_to_completion(command);
+    if (std::holds_alternative<platform::OsError>(outcome) && settings().diff) {
+        runner::print_err("note: " + command.program + " could not start: " +
+                          program_state(command.program) + "\n");
+    }
+    return outcome;
 }
 
 platform::Command tool_command(const std::filesystem::path& home) {
@@ -231,7 +274,7 @@ void check_exists(const std::filesystem::path& path, std::string_view condition_
 
 GOLDEN_CASE(golden_list_empty) {
     const auto home = setup_home();
-    const auto output = check_started(run_to_completion(tool_command(home.path()).arg("list")),
+    const auto output = check_started(run_tool(tool_command(home.path()).arg("list")),
                                       "failed to run vask.sh list");
     check_exit_code("list_empty", output);
     check_stdout("list_empty", output);
@@ -242,7 +285,7 @@ GOLDEN_CASE(golden_list_empty) {
 
 GOLDEN_CASE(golden_unknown_cmd) {
     const auto home = setup_home();
-    const auto output = check_started(run_to_completion(tool_command(home.path()).arg("foobar")),
+    const auto output = check_started(run_tool(tool_command(home.path()).arg("foobar")),
                                       "failed to run vask.sh foobar");
     check_exit_code("unknown_cmd", output);
     const StderrText stderr_text(output);
@@ -253,7 +296,7 @@ GOLDEN_CASE(golden_unknown_cmd) {
 GOLDEN_CASE(golden_stop_nonexistent) {
     const auto home = setup_home();
     const auto output =
-        check_started(run_to_completion(tool_command(home.path()).arg("stop").arg("nosuchid")),
+        check_started(run_tool(tool_command(home.path()).arg("stop").arg("nosuchid")),
                       "failed to run vask.sh stop nosuchid");
     check_exit_code("stop_nonexistent", output);
     const StderrText stderr_text(output);
@@ -264,7 +307,7 @@ GOLDEN_CASE(golden_stop_nonexistent) {
 GOLDEN_CASE(golden_cleanup_session_empty) {
     const auto home = setup_home();
     const auto output =
-        check_started(run_to_completion(tool_command(home.path()).arg("cleanup-session")),
+        check_started(run_tool(tool_command(home.path()).arg("cleanup-session")),
                       "failed to run vask.sh cleanup-session");
     check_exit_code("cleanup_session_empty", output);
 }
@@ -272,7 +315,7 @@ GOLDEN_CASE(golden_cleanup_session_empty) {
 GOLDEN_CASE(golden_session_resume_empty) {
     const auto home = setup_home();
     const auto output =
-        check_started(run_to_completion(tool_command(home.path()).arg("session-resume")),
+        check_started(run_tool(tool_command(home.path()).arg("session-resume")),
                       "failed to run vask.sh session-resume");
     check_exit_code("session_resume_empty", output);
 }
@@ -280,7 +323,7 @@ GOLDEN_CASE(golden_session_resume_empty) {
 GOLDEN_CASE(golden_setup) {
     const auto home = setup_home();
     const auto output =
-        check_started(run_to_completion(tool_command(home.path()).arg("setup").arg("testid")),
+        check_started(run_tool(tool_command(home.path()).arg("setup").arg("testid")),
                       "failed to run vask.sh setup testid");
     check_exit_code("setup", output);
     const StderrText stderr_text(output);
@@ -291,24 +334,23 @@ GOLDEN_CASE(golden_setup) {
 
 GOLDEN_CASE(golden_deliver) {
     const auto home = setup_home();
-    check_started(run_to_completion(tool_command(home.path()).arg("setup").arg("recvr")),
+    check_started(run_tool(tool_command(home.path()).arg("setup").arg("recvr")),
                   "setup recvr failed");
     const auto output = check_started(
-        run_to_completion(pipeline_command("echo 'hello world' | ", " deliver recvr senderid",
-                                           home.path())),
+        run_tool(pipeline_command("echo 'hello world' | ", " deliver recvr senderid",
+                                  home.path())),
         "deliver failed");
     check_exit_code("deliver", output);
     const StderrText stderr_text(output);
     check_marker(stderr_text, "SENT:recvr", "deliver stderr should contain 'SENT:recvr', got: ");
     // The clean-up run's outcome never judges the case.
-    (void)run_to_completion(tool_command(home.path()).arg("stop").arg("recvr"));
+    (void)run_tool(tool_command(home.path()).arg("stop").arg("recvr"));
 }
 
 GOLDEN_CASE(golden_deliver_no_target) {
     const auto home = setup_home();
     const auto output = check_started(
-        run_to_completion(pipeline_command("echo 'msg' | ", " deliver nosuchid fromid",
-                                           home.path())),
+        run_tool(pipeline_command("echo 'msg' | ", " deliver nosuchid fromid", home.path())),
         "deliver_no_target failed");
     check_exit_code("deliver_no_target", output);
     const StderrText stderr_text(output);
@@ -319,7 +361,7 @@ GOLDEN_CASE(golden_deliver_no_target) {
 GOLDEN_CASE(golden_stop_all) {
     const auto home = setup_home();
     const auto output =
-        check_started(run_to_completion(tool_command(home.path()).arg("stop").arg("--all")),
+        check_started(run_tool(tool_command(home.path()).arg("stop").arg("--all")),
                       "failed to run vask.sh stop --all");
     check_exit_code("stop_all", output);
 }

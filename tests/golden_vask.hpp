@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "golden/platform/process.hpp"
-#include "golden/platform/temp_dir.hpp"
 #include "golden/runner/source_position.hpp"
 #include "golden/runner/registry.hpp"
+#include "tests/case_home.hpp"
 #include "tests/exit_code_text.hpp"
 #include "tests/shell_word.hpp"
 
@@ -27,14 +27,18 @@ std::filesystem::path cases_dir();
 std::filesystem::path default_tool_path();
 std::string forward_slashes(const std::filesystem::path& path);
 std::string settings_text(std::string_view tool_text);
-platform::TempDir setup_home();
+CaseHome setup_home();
 
 // Invocation of the tool under test.
 platform::Command tool_command(const std::filesystem::path& home);
 platform::Command pipeline_command(std::string_view prefix, std::string_view suffix,
                                    const std::filesystem::path& home);
 using RunOutcome = std::variant<platform::CapturedOutput, platform::OsError>;
-using platform::run_to_completion;
+// Runs the command; with GOLDEN_DIFF on, first writes into the case output the run as a line for
+// a shell (its standard input read from `input_file`, when it has one), and, when the command
+// cannot start, what stands at the program's path.
+RunOutcome run_tool(const platform::Command& command,
+                    const std::optional<std::filesystem::path>& input_file = {});
 std::int32_t exit_code_of(const platform::ExitStatus& status);
 
 // Golden files.

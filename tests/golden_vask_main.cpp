@@ -3,6 +3,7 @@
 #include "golden/runner/entry.hpp"
 #include "tests/case_discovery.hpp"
 #include "tests/golden_settings.hpp"
+#include "tests/update_log.hpp"
 
 int main() {
     // The suite's variables are read once, here, and refused before anything else, listings and
@@ -16,6 +17,6 @@ int main() {
         std::fprintf(stderr, "error: %s\n", error->c_str());
         return 101;
     }
-    runner::run_tests(std::get<golden::SuiteCases>(cases).registry());
+    runner::run_tests(std::get<golden::SuiteCases>(cases).registry(), golden::tell_updates);
     return 0;
 }

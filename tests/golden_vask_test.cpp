@@ -78,7 +78,7 @@ TEST(SettingsFile, NamesTheToolTwiceAndIsTwiceItsLengthPlus45) {
 TEST(SetupHome, CreatesOnlyTheSettingsFileAndRemovesTheHomeOnRelease) {
     std::filesystem::path path;
     {
-        const platform::TempDir home = setup_home();
+        const CaseHome home = setup_home();
         path = home.path();
         EXPECT_TRUE(path.filename().string().starts_with(".tmp"));
         std::ifstream file(path / ".zevidi" / "settings.json", std::ios::binary);

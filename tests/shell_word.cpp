@@ -30,4 +30,16 @@ std::string shell_word(std::string_view text) {
     return quoted;
 }
 
+std::string shell_line(const platform::Command& command,
+                       const std::optional<std::filesystem::path>& input_file) {
+    std::string line;
+    for (const auto& [name, value] : command.environment_overrides) {
+        line += name + "=" + shell_word(value) + " ";
+    }
+    line += shell_word(command.program);
+    for (const std::string& argument : command.arguments) line += " " + shell_word(argument);
+    if (input_file) line += " < " + shell_word(input_file->string());
+    return line;
+}
+
 }  // namespace golden

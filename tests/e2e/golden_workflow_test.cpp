@@ -72,7 +72,9 @@ TEST_F(GoldenWorkflow, UpdateRewritesOnlyWhatIsWrongAndThenThePlainRunPasses) {
         "updated " + (golden() / "list_empty.stdout").string(),
         "updated " + (golden() / "setup.exitcode").string(),
         "updated " + (golden() / "stop_all.exitcode").string(),
+        "updated 4 golden files",
     };
+    EXPECT_TRUE(update.err.ends_with("\nupdated 4 golden files\n")) << update.err;
     EXPECT_EQ(sorted_lines(update.err),
               std::vector<std::string>(expected_lines.begin(), expected_lines.end()));
     EXPECT_EQ(update.out.find("updated "), std::string::npos) << "not in the report";
@@ -111,7 +113,8 @@ TEST_F(GoldenWorkflow, UpdateModeStillFailsMarkerAndFileChecks) {
         fake_tool_for("setup testid", tool);
         const Result result = suite({"--exact", "golden_setup"}, {{"GOLDEN_UPDATE", "yes"}});
         EXPECT_EQ(result.status, 101);
-        EXPECT_EQ(result.err, "updated " + (golden() / "setup.exitcode").string() + "\n");
+        EXPECT_EQ(result.err, "updated " + (golden() / "setup.exitcode").string() +
+                                  "\nupdated 1 golden file\n");
         EXPECT_EQ(read_file(golden() / "setup.exitcode"), "3\n");
         EXPECT_NE(result.out.find(message), std::string::npos) << result.out;
     }
@@ -141,7 +144,10 @@ TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
                           "printf 'warn \\033[1m\\xff\\n' >&2; exit 0");
     const Result result = suite({"--exact", "golden_list_empty"}, {{"GOLDEN_DIFF", "1"}});
     EXPECT_EQ(result.status, 101);
-    const std::string output = case_output(result.out, "golden_list_empty");
+    // The run comes first, as a line for a shell.
+    const std::string with_run = case_output(result.out, "golden_list_empty");
+    EXPECT_TRUE(with_run.starts_with("ran: HOME=")) << with_run;
+    const std::string output = with_run.substr(with_run.find('\n') + 1);
     const std::string shown = "\ngolden file: " + (golden() / "list_empty.stdout").string() +
                               "\n"
                               "--- expected (the golden file)\n"
@@ -165,7 +171,8 @@ TEST_F(GoldenWorkflow, DiffShowsThePathBothTextsAndTheToolsStandardError) {
     const std::string shown_for_exit_code =
         "\ngolden file: " + (golden() / "stop_all.exitcode").string() +
         "\nthe tool's standard error:\ngave up\n\nthread 'golden_stop_all'";
-    EXPECT_TRUE(case_output(exit_code.out, "golden_stop_all").starts_with(shown_for_exit_code))
+    const std::string stop_output = case_output(exit_code.out, "golden_stop_all");
+    EXPECT_TRUE(stop_output.substr(stop_output.find('\n') + 1).starts_with(shown_for_exit_code))
         << exit_code.out;
 
     for (const char* off : {"0", "", "false", "no", "OFF"}) {
@@ -337,7 +344,8 @@ TEST_F(GoldenWorkflow, UpdateIsRefusedInATestSandboxAndWritesTheWorkspaceUnderBa
                                   {"TEST_SRCDIR", scratch().string()},
                                   {"BUILD_WORKSPACE_DIRECTORY", (scratch() / "workspace").string()}});
     EXPECT_EQ(updated.status, 0) << updated.out << updated.err;
-    EXPECT_EQ(updated.err, "updated " + (workspace_golden / "setup.exitcode").string() + "\n");
+    EXPECT_EQ(updated.err, "updated " + (workspace_golden / "setup.exitcode").string() +
+                               "\nupdated 1 golden file\n");
     EXPECT_EQ(read_file(workspace_golden / "setup.exitcode"), "0\n");
     EXPECT_EQ(read_file(golden() / "setup.exitcode"), "1\n") << "the copy is left alone";
 }
@@ -362,6 +370,17 @@ TEST_F(GoldenWorkflow, AHomeThatCannotBeMadeFailsEveryCaseAtTheSameStepOfSetupHo
     std::string line;
     for (int i = std::stoi(line_number); i > 0; --i) std::getline(source, line);
     EXPECT_NE(line.find("TempDir::create()"), std::string::npos) << line;
+    EXPECT_EQ(result.out.find("note: the home could not be made"), std::string::npos);
+
+    // The readable diff names the place and the variable that chose it.
+    const Result explained = run(SUITE_PATH, {"--exact", "golden_setup"},
+                                 with_root({{"TMPDIR", missing},
+                                            {"TEST_TMPDIR", missing},
+                                            {"GOLDEN_DIFF", "1"}}));
+    EXPECT_NE(explained.out.find("note: the home could not be made in " + missing +
+                                 " (named by TEST_TMPDIR): No such file or directory"),
+              std::string::npos)
+        << explained.out;
 }
 
 }  // namespace
