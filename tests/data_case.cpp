@@ -106,11 +106,11 @@ public:
     const fs::path& expected() const { return expected_; }
     bool update() const { return update_; }
 
-    // `explanation` defaults to the line itself.
-    void differs(const std::string& line, const std::string& explanation = {}) {
-        lines_ += "  " + line + "\n";
-        if (!settings().diff) return;
-        explanations_ += "\n" + (explanation.empty() ? line + "\n" : explanation);
+    void differs(const std::string& line) { lines_ += "  " + line + "\n"; }
+
+    // What the readable diff adds, each piece after an empty line.
+    void explain(const std::string& text) {
+        if (settings().diff) explanations_ += "\n" + text;
     }
 
     // Writes `bytes` as the expectation at `path`, for update mode to tell.
@@ -173,14 +173,15 @@ void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& outpu
     const std::string actual_text = std::to_string(actual);
     if (expected) {
         const std::string expected_text = std::to_string(*expected);
-        judgement.differs("exitcode: expected " + expected_text + ", got " + actual_text,
-                          "exitcode: " + path.string() + "\n-" + expected_text + "\n+" +
-                              actual_text + "\n" + ended);
+        judgement.differs("exitcode: expected " + expected_text + ", got " + actual_text);
+        judgement.explain("exitcode: " + path.string() + "\n-" + expected_text + "\n+" +
+                          actual_text + "\n" + ended);
         return;
     }
     const std::string problem =
         "exitcode: " + path.string() + (text ? " holds no exit code" : " is missing");
-    judgement.differs(problem + " (the run gave " + actual_text + ")", problem + "\n" + ended);
+    judgement.differs(problem + " (the run gave " + actual_text + ")");
+    judgement.explain(problem + "\n" + ended);
 }
 
 void judge_stream(Judgement& judgement, std::string_view label, std::string_view bytes,
@@ -195,13 +196,9 @@ void judge_stream(Judgement& judgement, std::string_view label, std::string_view
     const auto expected = read_if_present(path, where);
     if (expected == actual) return;
     if (judgement.update()) return judgement.write(path, actual);
-    if (!expected) {
-        judgement.differs(std::string(label) + ": " + path.string() + " is missing",
-                          file_diff(label, path, "", actual));
-    } else {
-        judgement.differs(std::string(label) + " differs",
-                          file_diff(label, path, *expected, actual));
-    }
+    judgement.differs(std::string(label) +
+                      (expected ? " differs" : ": " + path.string() + " is missing"));
+    judgement.explain(file_diff(label, path, expected.value_or(""), actual));
 }
 
 std::string entry_text(const TreeEntry& entry) {
@@ -245,33 +242,36 @@ void judge_home(Judgement& judgement, const fs::path& home, const Masking& maski
         }
         return;
     }
+    // What is missing or added, as one list; what differs, a diff each.
+    std::string listed;
+    std::string diffs;
     for (const TreeDifference& difference : differences) {
         const std::string name = "home/" + difference.path;
         switch (difference.kind) {
             case TreeDifference::Kind::missing:
-                judgement.differs(name + " is missing",
-                                  name + " is missing: " + (path / difference.path).string() +
-                                      "\n");
+                judgement.differs(name + " is missing");
+                listed += "  missing: " + difference.path + "\n";
                 break;
             case TreeDifference::Kind::added:
                 // Version control keeps no empty directory: a checkout may have lost it.
                 judgement.differs(name + " was not expected" +
-                                      (actual.at(difference.path).kind ==
-                                               TreeEntry::Kind::empty_directory
-                                           ? " (an empty directory: git keeps none, so a "
-                                             "checkout drops it from the expectations)"
-                                           : ""),
-                                  name + " was not expected; it holds:\n" +
-                                      visible_text(entry_text(actual.at(difference.path))));
+                                  (actual.at(difference.path).kind ==
+                                           TreeEntry::Kind::empty_directory
+                                       ? " (an empty directory: git keeps none, so a checkout "
+                                         "drops it from the expectations)"
+                                       : ""));
+                listed += "  not expected: " + difference.path + "\n";
                 break;
             case TreeDifference::Kind::differs:
-                judgement.differs(name + " differs",
-                                  file_diff(name, path / difference.path,
-                                            entry_text(expected.at(difference.path)),
-                                            entry_text(actual.at(difference.path))));
+                judgement.differs(name + " differs");
+                diffs += "\n" + file_diff(name, path / difference.path,
+                                          entry_text(expected.at(difference.path)),
+                                          entry_text(actual.at(difference.path)));
                 break;
         }
     }
+    if (!listed.empty()) judgement.explain("home: " + path.string() + "\n" + listed);
+    if (!diffs.empty()) judgement.explain(diffs.substr(1));
 }
 
 }  // namespace

@@ -100,11 +100,12 @@ TEST_F(DataCase, EachKindOfDifferenceFailsWithItsLineAndItsDiff) {
          {"  home/.zpa/vaskery/relay/inbox differs\n", "-bye\n+me\u2409hello\n"}},
         {"extra expected file",
          [](const fs::path& e) { write_file(e / "home/extra.txt", "x\n"); },
-         {"  home/extra.txt is missing\n"}},
+         {"  home/extra.txt is missing\n", "home: " + expected("deliver_hello").string() +
+                                                "/home\n  missing: extra.txt\n"}},
         {"file not expected",
          [](const fs::path& e) { fs::remove(e / "home/.zpa/vaskery/relay/inbox"); },
          {"  home/.zpa/vaskery/relay/inbox was not expected\n",
-          "home/.zpa/vaskery/relay/inbox was not expected; it holds:\nme\u2409hello\n"}},
+          "\n  not expected: .zpa/vaskery/relay/inbox\n"}},
         {"exit code", [](const fs::path& e) { write_file(e / "exitcode", "3\n"); },
          {"  exitcode: expected 3, got 0\n", "\n-3\n+0\n"}},
     };
