@@ -132,9 +132,17 @@ function(golden_discover_tests target)
   _golden_bracket(module "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
   # CTest does not tell its scripts where CMake is.
   _golden_bracket(cmake "${CMAKE_COMMAND}")
-  # Stands in for the cases while the suite is not built, so that the gap shows.
+  # Stands in for the cases while the suite is not built, so that the gap shows, under the labels
+  # the cases get: selecting them by label before a build finds it. It fails by what it prints,
+  # which says what to do.
   _golden_bracket(not_built "${arg_TEST_PREFIX}${target}_NOT_BUILT${arg_TEST_SUFFIX}")
-  set(add_not_built "add_test(${not_built} [==[${target}_NOT_BUILT]==])")
+  set(not_built_labels test ${arg_LABELS})
+  _golden_bracket(not_built_labels "${not_built_labels}")
+  _golden_bracket(not_built_text
+    "${target} is not built: build it, then run ctest again to register its cases")
+  set(add_not_built "add_test(${not_built} ${cmake} -E echo ${not_built_text})
+  set_tests_properties(${not_built} PROPERTIES LABELS ${not_built_labels}
+    FAIL_REGULAR_EXPRESSION [==[ is not built: build it]==])")
 
   # Read by CTest before it runs anything: list the cases, then register them. Multi-configuration
   # builds get one file per configuration.

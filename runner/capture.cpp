@@ -7,6 +7,7 @@
 namespace runner {
 namespace {
 thread_local std::string* captured = nullptr;
+thread_local bool output_coloured = false;
 
 void print(int fd, std::string_view text) {
     if (captured != nullptr) {
@@ -25,5 +26,12 @@ CaptureScope::CaptureScope(std::string& output) : previous_(captured) { captured
 CaptureScope::~CaptureScope() { captured = previous_; }
 
 std::string* current_capture() { return captured; }
+
+bool colour_in_case_output() { return output_coloured; }
+
+CaseOutputColourScope::CaseOutputColourScope(bool coloured) : previous_(output_coloured) {
+    output_coloured = coloured;
+}
+CaseOutputColourScope::~CaseOutputColourScope() { output_coloured = previous_; }
 
 }  // namespace runner

@@ -25,4 +25,20 @@ private:
 // The calling thread's captured output, or nullptr when capture is off for it.
 std::string* current_capture();
 
+// Whether the calling thread runs a case whose report is coloured: such a case may colour what it
+// prints. False outside a case.
+bool colour_in_case_output();
+
+// Sets what colour_in_case_output() answers on the calling thread for the scope's lifetime.
+class CaseOutputColourScope {
+public:
+    explicit CaseOutputColourScope(bool coloured);
+    ~CaseOutputColourScope();
+    CaseOutputColourScope(const CaseOutputColourScope&) = delete;
+    CaseOutputColourScope& operator=(const CaseOutputColourScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 }  // namespace runner

@@ -4,8 +4,8 @@
 
 namespace runner {
 
-CaseContext::CaseContext(NoticeIdentity notices, std::string* captured)
-    : previous_notices_(thread_notices()) {
+CaseContext::CaseContext(NoticeIdentity notices, std::string* captured, bool coloured)
+    : previous_notices_(thread_notices()), colour_(coloured) {
     set_thread_notices(std::move(notices));
     if (captured != nullptr) capture_.emplace(*captured);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Everything a running case has, in one place: where its prints go, the name its failure notices
-// give, and the scope that owns its tools' process groups and homes. The worker makes one when a
-// case starts and closes it when the case ends.
+// Everything a running case has, in one place: where its prints go, whether they may be coloured,
+// the name its failure notices give, and the scope that owns its tools' process groups and homes.
+// The worker makes one when a case starts and closes it when the case ends.
 
 #include <optional>
 #include <string>
@@ -15,7 +15,8 @@ namespace runner {
 class CaseContext {
 public:
     // `captured`: where the case's prints go, or nullptr for the process's own streams.
-    CaseContext(NoticeIdentity notices, std::string* captured);
+    // `coloured`: whether the run's report is coloured, and so may be the case's output.
+    CaseContext(NoticeIdentity notices, std::string* captured, bool coloured);
     ~CaseContext();
     CaseContext(const CaseContext&) = delete;
     CaseContext& operator=(const CaseContext&) = delete;
@@ -27,6 +28,7 @@ public:
 
 private:
     NoticeIdentity previous_notices_;
+    CaseOutputColourScope colour_;
     std::optional<CaptureScope> capture_;
     platform::ProcessScope processes_;
 };

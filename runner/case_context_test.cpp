@@ -15,7 +15,7 @@ TEST(CaseContext, LendsItsCaptureAndNoticeNameToTheCaseAndGivesThemBackWhenItEnd
     const CaptureScope outer_capture(outer);
     std::string captured;
     {
-        CaseContext context({"golden_one", false}, &captured);
+        CaseContext context({"golden_one", false}, &captured, false);
         print_out("printed\n");
         EXPECT_THROW(fail("broken", {"case.cpp", 3, 4}), Failure);
         context.close();
@@ -33,11 +33,27 @@ TEST(CaseContext, WithoutCaptureTheCasePrintsWhereTheThreadPrintedBefore) {
     std::string outer;
     const CaptureScope outer_capture(outer);
     {
-        const CaseContext context({"golden_two", true}, nullptr);
+        const CaseContext context({"golden_two", true}, nullptr, false);
         EXPECT_TRUE(thread_notices().backtrace);
         print_out("through\n");
     }
     EXPECT_EQ(outer, "through\n");
+}
+
+TEST(CaseContext, TellsTheCaseWhetherItsOutputMayBeColouredUntilItEnds) {
+    EXPECT_FALSE(colour_in_case_output());
+    {
+        std::string captured;
+        const CaseContext coloured({"golden_three", false}, &captured, true);
+        EXPECT_TRUE(colour_in_case_output());
+        {
+            // A context within another gives the outer one's answer back.
+            const CaseContext plain({"golden_four", false}, nullptr, false);
+            EXPECT_FALSE(colour_in_case_output());
+        }
+        EXPECT_TRUE(colour_in_case_output());
+    }
+    EXPECT_FALSE(colour_in_case_output());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "runner/cli/help.hpp"
 #include "runner/cli/sharding.hpp"
 #include "runner/cli/thread_count.hpp"
+#include "runner/execution/required_match.hpp"
 #include "runner/notice.hpp"
 #include "runner/failure.hpp"
 #include "runner/report/report_factory.hpp"
@@ -25,10 +26,14 @@ void warn_of_logfile(OutputFormat format, Streams streams) {
     }
 }
 
-int run_configured(const RunConfiguration& config, Registry registry,
+int run_configured(RunConfiguration config, Registry registry,
                    const Environment& environment, Streams streams, const ExecutionClock& clock) {
     if (const auto error = announce_shard_support(environment)) {
         streams.err.write("error: " + *error + "\n");
+        return failure_status;
+    }
+    if (const auto refusal = unmatched_filters(config, registry)) {
+        streams.err.write("error: " + *refusal + "\n");
         return failure_status;
     }
     if (config.log_path) warn_of_logfile(config.format, streams);
@@ -39,6 +44,7 @@ int run_configured(const RunConfiguration& config, Registry registry,
     const std::uint64_t threads = effective_thread_count(config, environment);
     const bool colour = colour_wanted(config.colour, !config.no_capture, streams.out_is_terminal,
                                       environment.get(variable::no_colour));
+    config.coloured_report = run_report_coloured(config, colour);
     const auto report = make_run_report(config, streams.out, threads > 1, colour);
     return run_selection(config, registry, *report, threads, clock) ? 0 : failure_status;
 }

@@ -262,6 +262,13 @@ Refusal read_selection(const Inputs& in, RunConfiguration& config) {
     return std::nullopt;
 }
 
+Refusal read_require_match(const Inputs& in, RunConfiguration& config) {
+    auto required = worded_switch_variable(variable::require_match, in.environment);
+    if (auto* error = std::get_if<CommandLineError>(&required)) return std::move(*error);
+    config.require_match = std::get<bool>(required);
+    return std::nullopt;
+}
+
 Refusal read_output_switches(const Inputs& in, RunConfiguration& config) {
     const ScannedLine& line = in.line;
     config.log_path = line.value(OptionId::logfile);
@@ -333,8 +340,9 @@ Refusal read_shard_variables(const Inputs& in, RunConfiguration& config) {
 
 // In the order in which refusals are checked: the first refusal wins.
 constexpr Refusal (*configuration_steps[])(const Inputs&, RunConfiguration&) = {
-    refuse_unstable_options, read_unstable_settings, read_selection, read_output_switches,
-    read_thread_count,       read_colour,            read_format,    read_shard_variables,
+    refuse_unstable_options, read_unstable_settings, read_selection,       read_require_match,
+    read_output_switches,    read_thread_count,      read_colour,          read_format,
+    read_shard_variables,
 };
 
 ParseOutcome build_configuration(const ScannedLine& line, const Environment& environment) {

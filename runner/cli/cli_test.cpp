@@ -16,6 +16,11 @@ const FixedEnvironment no_variables;
 const FixedEnvironment bootstrap{{"GOLDEN_BOOTSTRAP", ""}};
 const FixedEnvironment bootstrap_not_utf8{{"GOLDEN_BOOTSTRAP", "\xff"}};
 const FixedEnvironment engine_filter_not_utf8{{"TESTBRIDGE_TEST_ONLY", "golden_\xff"}};
+const FixedEnvironment require_match_maybe{{"GOLDEN_REQUIRE_MATCH", "maybe"}};
+const FixedEnvironment require_match_two_lines{{"GOLDEN_REQUIRE_MATCH", "1\n\x1b"}};
+const FixedEnvironment require_match_not_utf8{{"GOLDEN_REQUIRE_MATCH", "\xff"}};
+const std::string require_match_words =
+    "GOLDEN_REQUIRE_MATCH must be 1, true, yes or on, or empty, 0, false, no or off (was ";
 
 std::string describe(const std::vector<std::string>& arguments) {
     std::string text;
@@ -50,6 +55,7 @@ void expect_same(const RunConfiguration& actual, const RunConfiguration& expecte
     EXPECT_EQ(actual.list_only, expected.list_only);
     EXPECT_EQ(actual.filters, expected.filters);
     EXPECT_EQ(actual.exact, expected.exact);
+    EXPECT_EQ(actual.require_match, expected.require_match);
     EXPECT_EQ(actual.skip_filters, expected.skip_filters);
     EXPECT_EQ(actual.ignored_mode, expected.ignored_mode);
     EXPECT_EQ(actual.run_cases, expected.run_cases);
@@ -274,6 +280,10 @@ TEST(CliRefuses, WithTheExactMessageInParsingOrder) {
         {{}, engine_filter_not_utf8, "TESTBRIDGE_TEST_ONLY is not valid UTF-8"},
         {{"--include-ignored", "--ignored"}, no_variables,
          "the options --include-ignored and --ignored are mutually exclusive"},
+        {{"--list"}, require_match_maybe, require_match_words + "`maybe`)"},
+        {{}, require_match_two_lines, require_match_words + "`1\\n\\x1b`)"},
+        {{}, require_match_not_utf8, require_match_words + "not valid UTF-8)"},
+        {{"--test-threads", "0"}, require_match_maybe, require_match_words + "`maybe`)"},
         {{"--include-ignored", "--ignored", "--test-threads", "0"}, no_variables,
          "the options --include-ignored and --ignored are mutually exclusive"},
         {{"--test-threads", "0"}, no_variables, "argument for --test-threads must not be 0"},
@@ -347,6 +357,19 @@ TEST(CliEnvironment, SuppliesDefaults) {
         {"empty engine filter", {}, {{"TESTBRIDGE_TEST_ONLY", ""}}, [](RunConfiguration&) {}},
         {"free arguments make an unreadable engine filter unread", {"a"},
          {{"TESTBRIDGE_TEST_ONLY", "\xff"}}, [](RunConfiguration& c) { c.filters = {"a"}; }},
+        {"require-match on", {}, {{"GOLDEN_REQUIRE_MATCH", "1"}},
+         [](RunConfiguration& c) { c.require_match = true; }},
+        {"require-match words in any case", {}, {{"GOLDEN_REQUIRE_MATCH", "TRUE"}},
+         [](RunConfiguration& c) { c.require_match = true; }},
+        {"require-match yes", {}, {{"GOLDEN_REQUIRE_MATCH", "Yes"}},
+         [](RunConfiguration& c) { c.require_match = true; }},
+        {"require-match on word", {}, {{"GOLDEN_REQUIRE_MATCH", "oN"}},
+         [](RunConfiguration& c) { c.require_match = true; }},
+        {"require-match empty", {}, {{"GOLDEN_REQUIRE_MATCH", ""}}, [](RunConfiguration&) {}},
+        {"require-match 0", {}, {{"GOLDEN_REQUIRE_MATCH", "0"}}, [](RunConfiguration&) {}},
+        {"require-match false", {}, {{"GOLDEN_REQUIRE_MATCH", "False"}}, [](RunConfiguration&) {}},
+        {"require-match no", {}, {{"GOLDEN_REQUIRE_MATCH", "NO"}}, [](RunConfiguration&) {}},
+        {"require-match off", {}, {{"GOLDEN_REQUIRE_MATCH", "off"}}, [](RunConfiguration&) {}},
         {"XML report file", {}, {{"XML_OUTPUT_FILE", "/out/test.xml"}},
          [](RunConfiguration& c) { c.xml_output_path = "/out/test.xml"; }},
         {"empty XML report file", {}, {{"XML_OUTPUT_FILE", ""}}, [](RunConfiguration&) {}},

@@ -71,7 +71,8 @@ public:
         : config_(config),
           report_(report),
           clock_(clock),
-          case_settings_{!config.no_capture, config.time_limits, config.backtrace} {
+          case_settings_{!config.no_capture, config.time_limits, config.backtrace,
+                         config.coloured_report} {
         state_.show_output = config.show_output;
     }
 

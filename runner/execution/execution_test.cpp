@@ -480,6 +480,33 @@ TEST(ExecutionCapture, CollectsEachCaseOutputWithTheNoticeWhereTheFailureWasRais
     }
 }
 
+void prints_its_colour() { print_out(colour_in_case_output() ? "coloured\n" : "plain\n"); }
+
+TEST(ExecutionCapture, EachCaseKnowsWhetherTheReportIsColouredOnWhateverThreadItRuns) {
+    RegistryEntry benchmark = entry_of("benchmark", prints_its_colour);
+    benchmark.benchmark = true;
+    const std::vector<RegistryEntry> registry = {entry_of("a", prints_its_colour),
+                                                 entry_of("b", prints_its_colour), benchmark};
+    for (const bool coloured : {false, true}) {
+        for (const std::uint64_t threads : {1u, 4u}) {
+            RunConfiguration config;
+            config.coloured_report = coloured;
+            config.run_benchmarks = true;
+
+            const RunOutcome outcome = run(registry, threads, config);
+
+            const auto results = outcome.report.of(Operation::case_result);
+            ASSERT_EQ(results.size(), 3u);
+            for (const Call& result : results) {
+                EXPECT_EQ(result.output, coloured ? "coloured\n" : "plain\n")
+                    << result.name << " with " << threads << " threads";
+            }
+            // The benchmark ran on this thread, which is in no case now.
+            EXPECT_FALSE(colour_in_case_output());
+        }
+    }
+}
+
 TEST(ExecutionCapture, OffLeavesCaseOutputEmpty) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     RunConfiguration config;

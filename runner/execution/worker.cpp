@@ -79,7 +79,7 @@ CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings,
     CaseOutcome outcome;
     {
         CaseContext context({std::string(thread_name), settings.backtrace},
-                            settings.capture ? &result.output : nullptr);
+                            settings.capture ? &result.output : nullptr, settings.colour);
         const Clock::time_point started = Clock::now();
         outcome = call_case(entry);
         // The tools' processes end, and the homes go, with their case.

@@ -15,6 +15,7 @@ struct CaseSettings {
     bool capture = true;
     std::optional<TimeLimits> time_limits;
     bool backtrace = false;
+    bool colour = false;  // the report is coloured, and so may be the case's output
 };
 
 // Runs `entry`'s function on the calling thread and returns its judged result; the case's failure

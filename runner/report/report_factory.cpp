@@ -44,6 +44,11 @@ std::unique_ptr<Report> fed_together(std::vector<std::unique_ptr<Report>> report
 
 }  // namespace
 
+bool run_report_coloured(const RunConfiguration& config, bool colour_wanted) {
+    return colour_wanted &&
+           (config.format == OutputFormat::pretty || config.format == OutputFormat::terse);
+}
+
 // A run writes a result's log line before reporting it, a listing an entry's after listing it.
 std::unique_ptr<Report> make_run_report(const RunConfiguration& config, Sink& out, bool parallel,
                                         bool colour) {

@@ -15,6 +15,10 @@ namespace runner {
 std::unique_ptr<Report> make_run_report(const RunConfiguration& config, Sink& out, bool parallel,
                                         bool colour);
 
+// Whether the run report of `config` is coloured when colour is wanted: the console formats are,
+// the machine formats never.
+bool run_report_coloured(const RunConfiguration& config, bool colour_wanted);
+
 // Listings are never coloured, and the XML format lists in the human form. Creates the log file
 // as a run does.
 std::unique_ptr<Report> make_listing_report(const RunConfiguration& config, Sink& out);

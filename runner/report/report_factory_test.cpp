@@ -46,6 +46,9 @@ TEST(ReportFactory, RunReportFollowsTheFormatStyleColourAndTimeLimits) {
         {OutputFormat::json, true, false,
          "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"alpha\" }\n"
          "{ \"type\": \"test\", \"name\": \"alpha\", \"event\": \"ok\", \"exec_time\": 0.3 }\n"},
+        {OutputFormat::json, false, true,
+         "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"alpha\" }\n"
+         "{ \"type\": \"test\", \"name\": \"alpha\", \"event\": \"ok\", \"exec_time\": 0.3 }\n"},
         {OutputFormat::junit, false, true, ""},
     };
     for (const auto& c : cases) {
@@ -54,6 +57,9 @@ TEST(ReportFactory, RunReportFollowsTheFormatStyleColourAndTimeLimits) {
         RecordingSink sink;
         const auto report = make_run_report(config, sink, c.parallel, c.colour);
         EXPECT_EQ(one_case(*report, sink), c.written) << static_cast<int>(c.format);
+        // The cases colour their output exactly when the report they print into is coloured.
+        EXPECT_EQ(run_report_coloured(config, c.colour), c.written.find('\x1b') != std::string::npos)
+            << static_cast<int>(c.format);
     }
 }
 

@@ -48,6 +48,8 @@ struct RunConfiguration {
     bool list_only = false;
     std::vector<std::string> filters;
     bool exact = false;
+    // A run given filters that select no case is refused instead of passing with nothing run.
+    bool require_match = false;
     std::vector<std::string> skip_filters;
     IgnoredMode ignored_mode = IgnoredMode::normal;
     bool run_cases = true;
@@ -57,6 +59,9 @@ struct RunConfiguration {
     bool no_capture = false;
     ColourChoice colour = ColourChoice::automatic;
     OutputFormat format = OutputFormat::pretty;
+    // Whether the run's report is coloured, which lets the cases colour their output too: settled
+    // once for the run from `colour`, `format` and the console, after the command line is read.
+    bool coloured_report = false;
     bool show_output = false;
     std::optional<std::uint64_t> thread_count;
     bool shuffle = false;

@@ -29,6 +29,49 @@ bool switch_variable_set(std::string_view name, const Environment& environment) 
     return value && *value != "0";
 }
 
+std::variant<bool, CommandLineError> worded_switch_variable(std::string_view name,
+                                                            const Environment& environment) {
+    if (!environment.holds(name)) return false;
+    const std::optional<std::string> value = environment.get(name);
+    if (value) {
+        std::string lower = *value;
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        for (const std::string_view on : {"1", "true", "yes", "on"}) {
+            if (lower == on) return true;
+        }
+        for (const std::string_view off : {"", "0", "false", "no", "off"}) {
+            if (lower == off) return false;
+        }
+    }
+    return CommandLineError{std::string(name) +
+                            " must be 1, true, yes or on, or empty, 0, false, no or off (was " +
+                            (value ? shown_in_message(*value) : "not valid UTF-8") + ")"};
+}
+
+std::string shown_in_message(std::string_view text) {
+    std::string shown = "`";
+    for (const char c : platform::decode_utf8_lossy(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            constexpr std::string_view hex = "0123456789abcdef";
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 0xf];
+        } else {
+            shown += c;
+        }
+    }
+    return shown + "`";
+}
+
 std::optional<std::string> non_empty_variable(std::string_view name,
                                               const Environment& environment) {
     std::optional<std::string> value = environment.get(name);

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "runner/notice.hpp"
+#include "runner/settings/config.hpp"
 
 namespace runner {
 
@@ -20,6 +22,7 @@ inline constexpr std::string_view time_unit = "GOLDEN_TEST_TIME_UNIT";
 inline constexpr std::string_view time_integration = "GOLDEN_TEST_TIME_INTEGRATION";
 inline constexpr std::string_view time_doctest = "GOLDEN_TEST_TIME_DOCTEST";
 inline constexpr std::string_view backtrace = backtrace_variable;
+inline constexpr std::string_view require_match = "GOLDEN_REQUIRE_MATCH";
 // Conventions shared with other programs.
 inline constexpr std::string_view no_colour = "NO_COLOR";
 inline constexpr std::string_view total_shards = "TEST_TOTAL_SHARDS";
@@ -61,6 +64,15 @@ private:
 
 // Any value but exactly "0", the empty text included, turns a switch variable on.
 bool switch_variable_set(std::string_view name, const Environment& environment);
+
+// A switch variable in words: on for 1, true, yes and on, off for empty, 0, false, no and off (in
+// any case) and when unset. Any other value is refused, naming the variable and the words.
+std::variant<bool, CommandLineError> worded_switch_variable(std::string_view name,
+                                                            const Environment& environment);
+
+// `text` for a one-line message: between backticks, decoded lossily, with control characters
+// escaped.
+std::string shown_in_message(std::string_view text);
 
 // The value of a variable that names something, such as a path; an empty one names nothing.
 std::optional<std::string> non_empty_variable(std::string_view name,
