@@ -151,7 +151,7 @@ private:
 std::string file_diff(std::string_view label, const fs::path& path, std::string_view expected,
                       std::string_view actual) {
     return std::string(label) + ": " + path.string() + "\n--- expected\n+++ actual\n" +
-           line_diff(expected, actual);
+           line_diff(expected, actual, runner::colour_in_case_output());
 }
 
 void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& output,

@@ -52,11 +52,20 @@ void append_visible_text(std::string& out, std::string_view bytes) {
     }
 }
 
-void append_line(std::string& out, char sign, std::string_view line) {
+// Removed lines red, added lines green, as the console report colours failures and passes.
+std::string_view colour_of(char sign) {
+    return sign == '-' ? "\x1b[31m" : sign == '+' ? "\x1b[32m" : "";
+}
+constexpr std::string_view colour_reset = "\x1b[0m";
+
+void append_line(std::string& out, char sign, std::string_view line, bool coloured) {
     const bool complete = line.ends_with('\n');
     if (complete) line.remove_suffix(1);
+    const bool paint = coloured && sign != ' ';
+    if (paint) out += colour_of(sign);
     out += sign;
     append_visible_text(out, line);
+    if (paint) out += colour_reset;
     out += '\n';
     if (!complete) out += "\\ no line feed at the end\n";
 }
@@ -159,15 +168,18 @@ std::string visible_text(std::string_view bytes) {
     return text;
 }
 
-std::string line_diff(std::string_view expected, std::string_view actual) {
+std::string line_diff(std::string_view expected, std::string_view actual, bool coloured) {
     const std::vector<Edit> all = edits(lines_of(expected), lines_of(actual));
     // Sized first, so that long lines are copied once rather than again at each growth.
     std::size_t size = 0;
-    for_shown(all, [&size](char, std::string_view line) { size += line.size() + 2; },
+    for_shown(all, [&size](char, std::string_view line) { size += line.size() + 12; },
               [&size](std::size_t) { size += 32; });
     std::string out;
     out.reserve(size);
-    for_shown(all, [&out](char sign, std::string_view line) { append_line(out, sign, line); },
+    for_shown(all,
+              [&out, coloured](char sign, std::string_view line) {
+                  append_line(out, sign, line, coloured);
+              },
               [&out](std::size_t count) {
                   out += "  ... " + std::to_string(count) + " equal lines\n";
               });

@@ -12,7 +12,8 @@ std::string visible_text(std::string_view bytes);
 
 // A shortest line diff of `expected` against `actual`: each line of `expected` alone starts with
 // "-", of `actual` alone with "+", common lines with " "; long runs of common lines are shortened,
-// and a last line without a line feed is followed by a line that says so.
-std::string line_diff(std::string_view expected, std::string_view actual);
+// and a last line without a line feed is followed by a line that says so. `coloured`: removed
+// lines in red, added lines in green.
+std::string line_diff(std::string_view expected, std::string_view actual, bool coloured = false);
 
 }  // namespace golden

@@ -32,6 +32,12 @@ TEST(LineDiff, MarksEachSideAndKeepsCommonLines) {
     }
 }
 
+TEST(LineDiff, ColoursRemovedLinesRedAndAddedLinesGreenOnlyWhenAsked) {
+    EXPECT_EQ(line_diff("a\nb\nc", "a\nB\nc", true),
+              " a\n\x1b[31m-b\x1b[0m\n\x1b[32m+B\x1b[0m\n c\n\\ no line feed at the end\n");
+    EXPECT_EQ(line_diff("a\nb\n", "a\nB\n", false), " a\n-b\n+B\n");
+}
+
 TEST(LineDiff, FindsTheCommonLinesBetweenChanges) {
     EXPECT_EQ(line_diff("x\na\ny\nb\n", "a\nz\nb\nw\n"), "-x\n a\n-y\n+z\n b\n+w\n");
 }

@@ -16,7 +16,8 @@ void print_mismatch(const std::filesystem::path& path, const platform::CapturedO
     }
     if (expected_stdout) {
         text += "--- expected (the golden file)\n+++ actual (the tool's standard output)\n";
-        text += line_diff(*expected_stdout, output.standard_output);
+        text += line_diff(*expected_stdout, output.standard_output,
+                          runner::colour_in_case_output());
     }
     text += "the tool's standard error:\n";
     text += visible_text(output.standard_error);

@@ -77,5 +77,31 @@ TEST_F(FailureHelp, AToolThatCannotStartIsDescribedByWhatStandsAtItsPath) {
     }
 }
 
+TEST_F(FailureHelp, DiffsAreColouredWhereTheReportIsAndPlainElsewhere) {
+    if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no `script` to give the suite a terminal";
+    fake_tool_for("list", "echo new");
+    const std::string coloured = "\x1b[32m+new\x1b[0m";
+    // On a terminal of its own, as a developer runs it.
+    const auto on_terminal = [&](Environment environment) {
+        environment.emplace_back("GOLDEN_DIFF", "1");
+        const std::string line = "TMPDIR='" + homes().string() + "' '" SUITE_PATH +
+                                 std::string("' --exact golden_list_empty");
+        return run("timeout", {"30", "script", "-qec", line, "/dev/null"},
+                   with_root(std::move(environment)));
+    };
+    const Result terminal = on_terminal({});
+    EXPECT_NE(terminal.out.find(coloured), std::string::npos) << terminal.out;
+    const Result no_colour = on_terminal({{"NO_COLOR", "1"}});
+    EXPECT_EQ(no_colour.out.find("\x1b["), std::string::npos) << no_colour.out;
+    EXPECT_NE(no_colour.out.find("\n+new"), std::string::npos) << no_colour.out;
+
+    const Result piped = suite({"--exact", "golden_list_empty"}, {{"GOLDEN_DIFF", "1"}});
+    EXPECT_NE(piped.out.find("\n+new\n"), std::string::npos) << piped.out;
+    EXPECT_EQ(piped.out.find("\x1b["), std::string::npos);
+    const Result forced =
+        suite({"--exact", "golden_list_empty", "--color", "always"}, {{"GOLDEN_DIFF", "1"}});
+    EXPECT_NE(forced.out.find(coloured), std::string::npos) << forced.out;
+}
+
 }  // namespace
 }  // namespace e2e
