@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 #include <new>
+#include <cstdint>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,13 +22,20 @@ namespace {
 
 constexpr int max_name_attempts = 65536;
 
+// Each case runs on a thread of its own: the bytes come from the kernel in one call rather than
+// from a generator seeded anew on every thread.
 std::string random_name() {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+    constexpr std::size_t letters = sizeof alphabet - 1;
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+        bits = std::random_device{}();
+        bits = (bits << 32) ^ std::random_device{}();
+    }
     std::string name = ".tmp";
     for (int i = 0; i < 6; ++i) {
-        name += alphabet[pick(generator)];
+        name += alphabet[bits % letters];
+        bits /= letters;
     }
     return name;
 }

@@ -38,7 +38,9 @@ int run_configured(RunConfiguration config, Registry registry,
     }
     if (config.log_path) warn_of_logfile(config.format, streams);
     if (config.list_only) {
-        list_selection(config, registry, *make_listing_report(config, streams.out));
+        BufferedSink listing(streams.out);
+        list_selection(config, registry, *make_listing_report(config, listing));
+        listing.flush();
         return 0;
     }
     const std::uint64_t threads = effective_thread_count(config, environment);

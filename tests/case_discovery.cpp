@@ -1,7 +1,10 @@
 #include "tests/case_discovery.hpp"
 
 #include <algorithm>
-#include <system_error>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
 
 #include "golden/platform/utf8.hpp"
 #include "tests/golden_vask.hpp"
@@ -27,17 +30,24 @@ void run_entry(const runner::RegistryEntry& entry) {
     run_data_case(*data_case, position_of(entry));
 }
 
-DataCase case_of(const fs::directory_entry& found, std::string_view relative_cases_dir) {
-    const std::string directory_name = found.path().filename().string();
-    DataCase data_case{"golden_" + platform::decode_utf8_lossy(directory_name), found.path(),
-                       std::string(relative_cases_dir) + "/" + directory_name + "/args",
+// Whether the entry `name` of the open directory is a directory, following a symbolic link.
+bool is_directory(DIR* directory, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat info {};
+    return ::fstatat(::dirfd(directory), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+DataCase case_of(std::string_view cases_dir, std::string_view directory_name, bool directory) {
+    std::string path = std::string(cases_dir) + "/" + std::string(directory_name);
+    DataCase data_case{"golden_" + platform::decode_utf8_lossy(directory_name), path,
+                       "tests/golden/vask/cases/" + std::string(directory_name) + "/args",
                        std::nullopt};
-    std::error_code error;
     if (!is_case_name(directory_name)) {
-        data_case.problem = found.path().string() +
-                            ": a data case's name is lower-case letters, digits and _ only";
-    } else if (!found.is_directory(error)) {
-        data_case.problem = found.path().string() + " is not a directory: a data case is one";
+        data_case.problem =
+            std::move(path) + ": a data case's name is lower-case letters, digits and _ only";
+    } else if (!directory) {
+        data_case.problem = std::move(path) + " is not a directory: a data case is one";
     }
     return data_case;
 }
@@ -60,22 +70,45 @@ runner::RegistryEntry entry_of(const DataCase& data_case) {
 std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry compiled,
                                                            const fs::path& cases_dir) {
     SuiteCases cases;
-    std::error_code error;
-    fs::directory_iterator walk(cases_dir, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-        return "could not read the data cases in " + cases_dir.string() + ": " + error.message();
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(cases_dir.c_str()), ::closedir);
+    if (!directory) {
+        if (errno == ENOENT) {
+            cases.entries_.assign(compiled.begin(), compiled.end());
+            return cases;
+        }
+        return "could not read the data cases in " + cases_dir.string() + ": " +
+               platform::OsError(errno).describe();
     }
-    const std::string relative_cases_dir = "tests/golden/vask/cases";
-    for (const fs::directory_iterator end; !error && walk != end; walk.increment(error)) {
-        if (walk->path().filename().string().starts_with('.')) continue;
-        cases.data_cases_.push_back(case_of(*walk, relative_cases_dir));
+    // Names only: a case's files are read when it runs, so that listing many stays quick.
+    struct Found {
+        std::string name;
+        bool directory;
+    };
+    std::vector<Found> found;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with('.')) continue;
+        found.push_back({std::string(name), is_directory(directory.get(), *entry)});
     }
-    if (error && error != std::errc::no_such_file_or_directory) {
-        return "could not read the data cases in " + cases_dir.string() + ": " + error.message();
+    if (errno != 0) {
+        return "could not read the data cases in " + cases_dir.string() + ": " +
+               platform::OsError(errno).describe();
     }
-    std::ranges::sort(cases.data_cases_, {}, &DataCase::name);
+    // Sorted as names, small, before they become cases: case names are the directory names
+    // behind one prefix and sort alike, unless a name had to be decoded.
+    std::ranges::sort(found, {}, &Found::name);
+    const std::string cases_text = cases_dir.string();
+    cases.data_cases_.reserve(found.size());
+    for (const Found& entry : found) {
+        cases.data_cases_.push_back(case_of(cases_text, entry.name, entry.directory));
+    }
+    if (!std::ranges::is_sorted(cases.data_cases_, {}, &DataCase::name)) {
+        std::ranges::sort(cases.data_cases_, {}, &DataCase::name);
+    }
 
     // Both lists are in name order: one merge keeps the whole registry so.
+    cases.entries_.reserve(compiled.size() + cases.data_cases_.size());
     auto compiled_entry = compiled.begin();
     for (DataCase& data_case : cases.data_cases_) {
         for (; compiled_entry != compiled.end() && compiled_entry->name < data_case.name;
@@ -83,7 +116,7 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
             cases.entries_.push_back(*compiled_entry);
         }
         if (compiled_entry != compiled.end() && compiled_entry->name == data_case.name) {
-            data_case.problem = data_case.directory.string() + ": the compiled case " +
+            data_case.problem = data_case.directory + ": the compiled case " +
                                 data_case.name + " has this name; give the directory another";
             runner::RegistryEntry clash = *compiled_entry++;
             clash.entry_function = run_entry;

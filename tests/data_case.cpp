@@ -278,16 +278,17 @@ void judge_home(Judgement& judgement, const fs::path& home, const Masking& maski
 
 void run_data_case(const DataCase& data_case, SourcePosition where) {
     if (data_case.problem) runner::fail(*data_case.problem, where);
-    const CaseInput input = read_input(data_case.directory, where);
+    const fs::path directory = data_case.directory;
+    const CaseInput input = read_input(directory, where);
     const auto home = setup_home();
-    const fs::path case_home = data_case.directory / "home";
+    const fs::path case_home = directory / "home";
     std::error_code missing;
     if (fs::exists(fs::symlink_status(case_home, missing))) {
         if (const auto error = copy_tree(case_home, home.path())) runner::fail(*error, where);
     }
     const Masking masking = parsed_or_fail(
         Masking::create(home.path().string(), settings().project_root.string(), input.redactions),
-        data_case.directory / "redactions", where);
+        directory / "redactions", where);
 
     for (std::size_t run = 0; run + 1 < input.runs.size(); ++run) {
         (void)run_step(home.path(), input.runs[run], input, false, where);
@@ -297,11 +298,11 @@ void run_data_case(const DataCase& data_case, SourcePosition where) {
 
     bool update = settings().update;
     if (const auto reason = not_recordable(output); update && reason) {
-        runner::print_err("note: " + (data_case.directory / "expected").string() +
+        runner::print_err("note: " + (directory / "expected").string() +
                           " was not updated: " + *reason + "\n");
         update = false;
     }
-    Judgement judgement(data_case.directory / "expected", where, update);
+    Judgement judgement(directory / "expected", where, update);
     judge_exit_code(judgement, output, where);
     judge_stream(judgement, "stdout", output.standard_output, output.standard_output_cut_off,
                  masking, where);

@@ -13,7 +13,7 @@ namespace golden {
 
 struct DataCase {
     std::string name;                 // golden_<directory name>
-    std::filesystem::path directory;  // the case's directory
+    std::string directory;            // the case's directory; a path object costs more to keep
     std::string source_file;          // where its notices point: its `args`, from the project root
     // Why the case cannot run, known from its name alone.
     std::optional<std::string> problem;

@@ -14,4 +14,18 @@ void FdSink::write(std::string_view bytes) {
     }
 }
 
+void BufferedSink::write(std::string_view bytes) {
+    constexpr std::size_t piece = 64 * 1024;
+    pending_.append(bytes);
+    if (pending_.size() >= piece) flush();
+}
+
+void BufferedSink::flush() {
+    if (pending_.empty()) return;
+    // Taken first: what could not be written is not written again.
+    const std::string bytes = std::move(pending_);
+    pending_.clear();
+    out_.write(bytes);
+}
+
 }  // namespace runner

@@ -30,6 +30,20 @@ private:
     int fd_;
 };
 
+// Gathers what is written and hands it on in pieces of about 64 KiB, and the rest at flush():
+// for output written as many small pieces that nobody needs to see as they come, such as a long
+// listing, whose lines would otherwise cost a write each.
+class BufferedSink final : public Sink {
+public:
+    explicit BufferedSink(Sink& out) : out_(out) {}
+    void write(std::string_view bytes) override;
+    void flush();
+
+private:
+    Sink& out_;
+    std::string pending_;
+};
+
 // Collects everything written; for tests and for building text before it goes out.
 class StringSink final : public Sink {
 public:
