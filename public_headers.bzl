@@ -18,4 +18,5 @@ PUBLIC_HEADERS = [
     "runner/failure.hpp",
     "runner/registry.hpp",
     "runner/source_position.hpp",
+    "runner/switch_word.hpp",
 ]

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "source_position.hpp"
+
 namespace runner {
 
 // The kind of an entry decides its default time limits and its class name in the XML report.
@@ -42,6 +44,12 @@ struct RegistryEntry {
     bool benchmark = false;
     // Called instead of `function` when set.
     EntryFunction entry_function = nullptr;
+
+    // Where the entry starts, as a failure names it.
+    constexpr SourcePosition start() const {
+        return {source_file, static_cast<std::uint_least32_t>(start_line),
+                static_cast<std::uint_least32_t>(start_column)};
+    }
 };
 
 using Registry = std::span<const RegistryEntry>;

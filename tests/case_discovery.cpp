@@ -20,14 +20,9 @@ bool is_case_name(std::string_view name) {
     });
 }
 
-runner::SourcePosition position_of(const runner::RegistryEntry& entry) {
-    return {entry.source_file, static_cast<std::uint_least32_t>(entry.start_line),
-            static_cast<std::uint_least32_t>(entry.start_column)};
-}
-
 void run_entry(const runner::RegistryEntry& entry) {
     const DataCase* data_case = std::get<SuiteCases>(startup_cases()).data_case(entry.name);
-    run_data_case(*data_case, position_of(entry));
+    run_data_case(*data_case, entry.start());
 }
 
 // Whether the entry `name` of the open directory is a directory, following a symbolic link.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "golden/platform/file.hpp"
-#include "golden/platform/replace_file.hpp"
 #include "golden/runner/capture.hpp"
 #include "golden/runner/failure.hpp"
 #include "tests/case_files.hpp"
@@ -30,7 +29,7 @@ std::optional<std::string> read_if_present(const fs::path& path, SourcePosition 
     auto content = platform::read_file(path);
     if (const auto* error = std::get_if<platform::OsError>(&content)) {
         if (error->code() == ENOENT) return std::nullopt;
-        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
+        runner::fail(read_error(path, error->describe()), where);
     }
     return std::move(std::get<std::string>(content));
 }
@@ -113,18 +112,9 @@ public:
         if (settings().diff) explanations_ += "\n" + text;
     }
 
-    // Writes `bytes` as the expectation at `path`, for update mode to tell.
-    void write(const fs::path& path, std::string_view bytes) {
-        std::error_code error;
-        fs::create_directories(path.parent_path(), error);
-        const auto failure = error ? std::optional(platform::OsError(error.value()))
-                                   : platform::replace_file(path, bytes);
-        if (failure) {
-            runner::fail("Failed to write " + path.string() + ": " + failure->describe(), where_);
-        }
-        record_update(path);
+    void write(const fs::path& path, std::string_view bytes) const {
+        write_golden_file(path, bytes, where_);
     }
-
 
     void conclude(std::string_view case_name) const {
         if (lines_.empty()) return;

@@ -1,25 +1,17 @@
 #include "tests/golden_settings.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 
 #include "golden/platform/utf8.hpp"
+#include "golden/runner/switch_word.hpp"
 
 namespace golden {
 namespace {
 
 // A limit beyond any run's life; keeps every limit far from overflowing a clock.
 constexpr std::int64_t max_tool_timeout_seconds = 1'000'000'000;
-
-std::string lower_case(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
-}
 
 std::optional<std::string> non_empty(const char* value) {
     if (value == nullptr || *value == '\0') return std::nullopt;
@@ -29,17 +21,6 @@ std::optional<std::string> non_empty(const char* value) {
 std::string shown(const char* value) { return "`" + platform::decode_utf8_lossy(value) + "`"; }
 
 }  // namespace
-
-std::optional<bool> parse_switch(std::string_view text) {
-    const std::string value = lower_case(text);
-    for (const std::string_view on : {"1", "true", "yes", "on"}) {
-        if (value == on) return true;
-    }
-    for (const std::string_view off : {"", "0", "false", "no", "off"}) {
-        if (value == off) return false;
-    }
-    return std::nullopt;
-}
 
 std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text) {
     const std::size_t point = text.find('.');
@@ -105,12 +86,8 @@ std::variant<Settings, std::string> read_settings(const Lookup& lookup) {
                                      std::pair{diff_variable, &settings.diff},
                                      std::pair{keep_home_variable, &settings.keep_home}}) {
         if (const char* value = lookup(variable); value != nullptr) {
-            const auto on = parse_switch(value);
-            if (!on) {
-                return std::string(variable) +
-                       " must be 1, true, yes or on, or empty, 0, false, no or off (was " +
-                       shown(value) + ")";
-            }
+            const auto on = runner::parse_switch(value);
+            if (!on) return runner::switch_refusal(variable, shown(value));
             *setting = *on;
         }
     }

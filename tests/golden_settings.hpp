@@ -46,10 +46,6 @@ const std::variant<Settings, std::string>& startup_settings();
 // The same, once main has made sure they could be read.
 const Settings& settings();
 
-// A switch is on for 1, true, yes and on, off for the empty text, 0, false, no and off, in any
-// case; anything else is no switch value.
-std::optional<bool> parse_switch(std::string_view text);
-
 // GOLDEN_TOOL_TIMEOUT: seconds as a positive decimal number, whole or with a fraction.
 std::optional<std::chrono::milliseconds> parse_tool_timeout(std::string_view text);
 // "2", "0.5", "1.25": the limit in seconds, as short as it goes.

@@ -35,11 +35,18 @@ bool update_golden_file(const std::filesystem::path& path, std::string_view byte
         runner::print_err("note: " + path.string() + " was not updated: " + *reason + "\n");
         return false;
     }
-    if (const auto error = platform::replace_file(path, bytes)) {
-        runner::fail("Failed to write " + path.string() + ": " + error->describe(), where);
-    }
-    record_update(path);
+    write_golden_file(path, bytes, where);
     return true;
+}
+
+void write_golden_file(const std::filesystem::path& path, std::string_view bytes,
+                       runner::SourcePosition where) {
+    std::error_code made;
+    std::filesystem::create_directories(path.parent_path(), made);
+    const auto error = made ? std::optional(platform::OsError(made.value()))
+                            : platform::replace_file(path, bytes);
+    if (error) runner::fail("Failed to write " + path.string() + ": " + error->describe(), where);
+    record_update(path);
 }
 
 bool holds_exit_code(const std::filesystem::path& path, std::int32_t code) {

@@ -20,7 +20,12 @@ std::string signal_text(int signal);
 // crashed, or whose output was cut off says nothing of what the tool does. Empty when it may.
 std::optional<std::string> not_recordable(const platform::CapturedOutput& output);
 
-// Gives the golden file at `path` the content `bytes` and records that for the end of the run,
+// Gives the golden file at `path`, and the directories above it that are missing, the content
+// `bytes` at once, and records that for the end of the run; a failure fails the case at `where`.
+void write_golden_file(const std::filesystem::path& path, std::string_view bytes,
+                       runner::SourcePosition where);
+
+// Writes `bytes` as write_golden_file does and records that for the end of the run,
 // when the user sees it whatever the report and whether or not case output is shown; returns
 // true, the check being done. A run that cannot be recorded leaves the file as it is,
 // says why in the case output, and returns false: the check goes on.

@@ -25,10 +25,6 @@ namespace {
 // The text of a failed result that was used as if it had succeeded.
 constexpr std::string_view error_result_text = "called `value()` on an error result";
 
-std::string read_error(const std::filesystem::path& path, std::string_view description) {
-    return "Failed to read " + path.string() + ": " + std::string(description);
-}
-
 std::string read_golden_file(const std::filesystem::path& path,
                              Position where = Position::current()) {
     auto content = platform::read_file(path);
@@ -64,6 +60,10 @@ std::filesystem::path golden_path(std::string_view case_name, std::string_view s
 }
 
 }  // namespace
+
+std::string read_error(const std::filesystem::path& path, std::string_view description) {
+    return "Failed to read " + path.string() + ": " + std::string(description);
+}
 
 std::filesystem::path golden_dir() { return settings().project_root / "tests/golden/vask"; }
 

@@ -42,6 +42,7 @@ RunOutcome run_tool(const platform::Command& command,
 std::int32_t exit_code_of(const platform::ExitStatus& status);
 
 // Golden files.
+std::string read_error(const std::filesystem::path& path, std::string_view description);
 std::int32_t golden_exit_code(std::string_view case_name);
 std::string golden_stdout(std::string_view case_name);
 

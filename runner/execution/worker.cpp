@@ -21,10 +21,7 @@ struct CaseOutcome {
 // A case that raised something other than a Failure: nobody has written its notice yet, so it is
 // written here, at the case's own position.
 CaseOutcome raised_elsewhere(const RegistryEntry& entry, std::string message) {
-    const SourcePosition position{entry.source_file,
-                                  static_cast<std::uint_least32_t>(entry.start_line),
-                                  static_cast<std::uint_least32_t>(entry.start_column)};
-    emit_failure_notice(position, message);
+    emit_failure_notice(entry.start(), message);
     return {true, std::move(message)};
 }
 

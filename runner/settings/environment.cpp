@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/utf8.hpp"
+#include "runner/switch_word.hpp"
 
 namespace runner {
 
@@ -34,20 +35,10 @@ std::variant<bool, CommandLineError> worded_switch_variable(std::string_view nam
     if (!environment.holds(name)) return false;
     const std::optional<std::string> value = environment.get(name);
     if (value) {
-        std::string lower = *value;
-        for (char& c : lower) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        for (const std::string_view on : {"1", "true", "yes", "on"}) {
-            if (lower == on) return true;
-        }
-        for (const std::string_view off : {"", "0", "false", "no", "off"}) {
-            if (lower == off) return false;
-        }
+        if (const auto on = parse_switch(*value)) return *on;
     }
-    return CommandLineError{std::string(name) +
-                            " must be 1, true, yes or on, or empty, 0, false, no or off (was " +
-                            (value ? shown_in_message(*value) : "not valid UTF-8") + ")"};
+    return CommandLineError{
+        switch_refusal(name, value ? shown_in_message(*value) : "not valid UTF-8")};
 }
 
 std::string shown_in_message(std::string_view text) {
