@@ -3,6 +3,7 @@
 # quoted lines. A public header includes only public headers, relative to itself.
 PUBLIC_HEADERS = [
     "platform/command.hpp",
+    "platform/directory.hpp",
     "platform/file.hpp",
     "platform/file_descriptor.hpp",
     "platform/os_error.hpp",

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,9 +32,9 @@ std::optional<OsError> write_all(int fd, std::string_view bytes) {
     return std::nullopt;
 }
 
-std::variant<std::string, OsError> read_file(const std::filesystem::path& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.is_open()) return OsError(errno);
+namespace {
+
+std::variant<std::string, OsError> read_all(const FileDescriptor& file) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -43,6 +44,40 @@ std::variant<std::string, OsError> read_file(const std::filesystem::path& path) 
         if (count == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
+}
+
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a file";
+}
+
+}  // namespace
+
+std::variant<std::string, OsError> read_file(const std::filesystem::path& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open()) return OsError(errno);
+    return read_all(file);
+}
+
+std::string ReadError::describe() const {
+    return error_ ? error_->describe() : "it is " + what_ + ", not a regular file";
+}
+
+std::variant<std::string, ReadError> read_regular_file(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return ReadError(OsError(errno));
+    if (!S_ISREG(status.st_mode)) return ReadError::not_regular(kind_of(status.st_mode));
+    // Something swapped in after the look must not hold the open either.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.is_open()) return ReadError(OsError(errno));
+    if (::fstat(file.get(), &status) != 0) return ReadError(OsError(errno));
+    if (!S_ISREG(status.st_mode)) return ReadError::not_regular(kind_of(status.st_mode));
+    auto content = read_all(file);
+    if (auto* error = std::get_if<OsError>(&content)) return ReadError(*error);
+    return std::move(std::get<std::string>(content));
 }
 
 std::optional<OsError> write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -27,6 +27,30 @@ inline std::optional<OsError> write_all(const FileDescriptor& file, std::string_
 
 std::variant<std::string, OsError> read_file(const std::filesystem::path& path);
 
+// Why a file the caller expects to be a regular one was not read: the system's error, or what
+// stood there instead.
+class ReadError {
+public:
+    explicit ReadError(OsError error) : error_(error) {}
+    // `what` names the kind of entry found, such as "a FIFO".
+    static ReadError not_regular(std::string what) { return ReadError(std::move(what)); }
+
+    // The system's error code, or 0 for an entry that is not a regular file.
+    int code() const { return error_ ? error_->code() : 0; }
+    // "No such file or directory (os error 2)", or "it is a FIFO, not a regular file".
+    std::string describe() const;
+
+private:
+    explicit ReadError(std::string what) : what_(std::move(what)) {}
+
+    std::optional<OsError> error_;
+    std::string what_;
+};
+
+// The bytes of the regular file at `path` (a link to one is followed). Anything else is refused
+// without being opened for reading: a FIFO would hold the reader for ever, a device may act.
+std::variant<std::string, ReadError> read_regular_file(const std::filesystem::path& path);
+
 // Creates the file or empties an existing one, then writes `bytes`. An error from closing counts:
 // it may be the first sign that the bytes never reached the disk.
 std::optional<OsError> write_file(const std::filesystem::path& path, std::string_view bytes);

@@ -53,20 +53,22 @@ struct Level {
 
 class Removal {
 public:
-    explicit Removal(std::filesystem::path root) : root_(std::move(root)) {}
+    // `name` in the directory `parent_fd`, shown in messages as `root`.
+    Removal(int parent_fd, std::string name, std::filesystem::path root)
+        : parent_fd_(parent_fd), name_(std::move(name)), root_(std::move(root)) {}
 
     std::optional<RemovalFailure> run() {
         struct stat status {};
-        if (::lstat(root_.c_str(), &status) != 0) {
+        if (::fstatat(parent_fd_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) record(root_, errno);
             return failure_;
         }
         if (!S_ISDIR(status.st_mode)) {
-            if (::unlink(root_.c_str()) != 0 && errno != ENOENT) record(root_, errno);
+            if (::unlinkat(parent_fd_, name_.c_str(), 0) != 0 && errno != ENOENT) record(root_, errno);
             return failure_;
         }
-        restore_permissions(AT_FDCWD, root_.c_str(), status);
-        const int fd = open_directory(AT_FDCWD, root_.c_str());
+        restore_permissions(parent_fd_, name_.c_str(), status);
+        const int fd = open_directory(parent_fd_, name_.c_str());
         if (fd < 0) {
             record(root_, errno);
             return failure_;
@@ -140,7 +142,8 @@ private:
         levels_.pop_back();
         if (levels_.empty()) {
             child.stream.reset();
-            if (::rmdir(root_.c_str()) != 0 && errno != ENOENT && child.kept.empty()) {
+            if (::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT &&
+                child.kept.empty()) {
                 record(root_, errno);
             }
             return;
@@ -217,6 +220,8 @@ private:
         }
     }
 
+    int parent_fd_;
+    std::string name_;
     std::filesystem::path root_;
     dev_t device_ = 0;
     std::optional<std::uint64_t> mount_;
@@ -227,7 +232,12 @@ private:
 }  // namespace
 
 std::optional<RemovalFailure> remove_tree(const std::filesystem::path& path) {
-    return Removal(path).run();
+    return Removal(AT_FDCWD, path.string(), path).run();
+}
+
+std::optional<RemovalFailure> remove_tree_at(int parent_fd, std::string_view name,
+                                             const std::filesystem::path& shown_as) {
+    return Removal(parent_fd, std::string(name), shown_as).run();
 }
 
 }  // namespace platform

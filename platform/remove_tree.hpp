@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "os_error.hpp"
 
@@ -25,5 +26,10 @@ std::string describe(const RemovalFailure& failure);
 // file system or mount (a bind mount included): such a directory is left and reported. Restores
 // owner permissions on directories where needed. A path that is already gone is no failure.
 std::optional<RemovalFailure> remove_tree(const std::filesystem::path& path);
+
+// The same for the entry `name` of the open directory `parent_fd`, which is never looked up by
+// path again; messages show it as `shown_as`.
+std::optional<RemovalFailure> remove_tree_at(int parent_fd, std::string_view name,
+                                             const std::filesystem::path& shown_as);
 
 }  // namespace platform

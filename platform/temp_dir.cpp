@@ -2,11 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <new>
-#include <cstdint>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -14,6 +11,7 @@
 #include "platform/file.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/process_scope.hpp"
+#include "platform/random_name.hpp"
 #include "platform/remove_tree.hpp"
 
 namespace platform {
@@ -21,24 +19,6 @@ namespace platform {
 namespace {
 
 constexpr int max_name_attempts = 65536;
-
-// Each case runs on a thread of its own: the bytes come from the kernel in one call rather than
-// from a generator seeded anew on every thread.
-std::string random_name() {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr std::size_t letters = sizeof alphabet - 1;
-    std::uint64_t bits = 0;
-    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
-        bits = std::random_device{}();
-        bits = (bits << 32) ^ std::random_device{}();
-    }
-    std::string name = ".tmp";
-    for (int i = 0; i < 6; ++i) {
-        name += alphabet[bits % letters];
-        bits /= letters;
-    }
-    return name;
-}
 
 }  // namespace
 
@@ -57,7 +37,7 @@ std::variant<TempDir, OsError> TempDir::create(const std::filesystem::path& pare
     // An interrupted run removes the directory, so it is recorded as it is made.
     interrupt::Recording recording;
     for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        std::filesystem::path candidate = parent / random_name();
+        std::filesystem::path candidate = parent / random_name(".tmp");
         if (::mkdir(candidate.c_str(), 0700) == 0) {
             recording.path(candidate);
             return TempDir(std::move(candidate));

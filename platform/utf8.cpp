@@ -94,6 +94,12 @@ std::size_t well_formed_end(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
+std::size_t utf8_sequence_length(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const Sequence sequence = read_sequence(bytes, 0);
+    return sequence.well_formed ? sequence.length : 0;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
     return well_formed_end(bytes, 0) == bytes.size();
 }

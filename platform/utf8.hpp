@@ -1,12 +1,17 @@
 #pragma once
 // UTF-8 validation and lossy decoding.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
 bool is_valid_utf8(std::string_view bytes);
+
+// The length of the well-formed sequence that `bytes` starts with; 0 when it starts with an
+// ill-formed one or is empty.
+std::size_t utf8_sequence_length(std::string_view bytes);
 
 // Returns `bytes` with every maximal ill-formed subpart replaced by U+FFFD; well-formed input is
 // returned unchanged.

@@ -80,3 +80,19 @@ TEST(Utf8, KeepsWellFormedInputUnchanged) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Utf8, SequenceLengthIsThatOfTheWellFormedSequenceAtTheStartOrZero) {
+    const std::pair<std::string_view, std::size_t> table[] = {
+        {"", 0},           {"a", 1},          {"\xC3\xA9x", 2},     {"\xE2\x82\xAC", 3},
+        {"\xF0\x9F\x98\x80", 4}, {"\xFF", 0}, {"\xC3", 0},          {"\xE2\x82", 0},
+        {"\xC0\xAF", 0},   {"\xED\xA0\x80", 0}};
+    for (const auto& [bytes, length] : table) {
+        EXPECT_EQ(utf8_sequence_length(bytes), length) << testing::PrintToString(std::string(bytes));
+    }
+}
+
+}  // namespace
+}  // namespace platform

@@ -25,24 +25,68 @@ void run_entry(const runner::RegistryEntry& entry) {
     run_data_case(*data_case, entry.start());
 }
 
-// Whether the entry `name` of the open directory is a directory, following a symbolic link.
-bool is_directory(DIR* directory, const dirent& entry) {
-    if (entry.d_type == DT_DIR) return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+// What the entry of the open directory is, following a symbolic link: a directory (0), something
+// else (ENOTDIR) or what kept it from being looked at (a link to nothing, a loop of links).
+int directory_or_error(DIR* directory, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return 0;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return ENOTDIR;
     struct stat info {};
-    return ::fstatat(::dirfd(directory), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    if (::fstatat(::dirfd(directory), entry.d_name, &info, 0) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-DataCase case_of(std::string_view cases_dir, std::string_view directory_name, bool directory) {
-    std::string path = std::string(cases_dir) + "/" + std::string(directory_name);
-    DataCase data_case{"golden_" + platform::decode_utf8_lossy(directory_name), path,
-                       "tests/golden/vask/cases/" + std::string(directory_name) + "/args",
-                       std::nullopt};
+// A name as the console may show it: whatever could move the cursor, ring, recolour or fail to
+// decode is written as an escape, and a backslash as two, so that no two names look alike.
+std::string visible_name(std::string_view bytes) {
+    std::string shown;
+    std::size_t at = 0;
+    const auto escape = [&shown](unsigned char byte) {
+        static constexpr char digits[] = "0123456789abcdef";
+        switch (byte) {
+            case '\n': shown += "\\n"; return;
+            case '\t': shown += "\\t"; return;
+            case '\r': shown += "\\r"; return;
+            default: break;
+        }
+        shown += "\\x";
+        shown += digits[byte >> 4];
+        shown += digits[byte & 0xF];
+    };
+    while (at < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = platform::utf8_sequence_length(bytes.substr(at));
+        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+            ++at;
+        } else if (byte == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA0) {
+            // U+0080 to U+009F: controls too, in their encoded form.
+            escape(byte);
+            escape(static_cast<unsigned char>(bytes[at + 1]));
+            at += 2;
+        } else if (byte == '\\') {
+            shown += "\\\\";
+            ++at;
+        } else {
+            shown.append(bytes.substr(at, length));
+            at += length;
+        }
+    }
+    return shown;
+}
+
+DataCase case_of(std::string_view cases_dir, std::string_view directory_name, int kind) {
+    const std::string shown = visible_name(directory_name);
+    std::string path = std::string(cases_dir) + "/" + shown;
+    DataCase data_case{"golden_" + shown, std::string(cases_dir) + "/" + std::string(directory_name),
+                       "tests/golden/vask/cases/" + shown + "/args", std::nullopt};
     if (!is_case_name(directory_name)) {
         data_case.problem =
             std::move(path) + ": a data case's name is lower-case letters, digits and _ only";
-    } else if (!directory) {
+    } else if (kind == ENOTDIR) {
         data_case.problem = std::move(path) + " is not a directory: a data case is one";
+    } else if (kind != 0) {
+        data_case.problem = std::move(path) + " could not be read: " +
+                            platform::OsError(kind).describe() + "; a data case is a directory";
     }
     return data_case;
 }
@@ -77,14 +121,17 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
     // Names only: a case's files are read when it runs, so that listing many stays quick.
     struct Found {
         std::string name;
-        bool directory;
+        int kind;
     };
     std::vector<Found> found;
-    errno = 0;
-    while (const dirent* entry = ::readdir(directory.get())) {
+    for (;;) {
+        // Looking at an entry may leave an error behind; only the listing's own counts here.
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) break;
         const std::string_view name = entry->d_name;
         if (name.starts_with('.')) continue;
-        found.push_back({std::string(name), is_directory(directory.get(), *entry)});
+        found.push_back({std::string(name), directory_or_error(directory.get(), *entry)});
     }
     if (errno != 0) {
         return "could not read the data cases in " + cases_dir.string() + ": " +
@@ -96,7 +143,7 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
     const std::string cases_text = cases_dir.string();
     cases.data_cases_.reserve(found.size());
     for (const Found& entry : found) {
-        cases.data_cases_.push_back(case_of(cases_text, entry.name, entry.directory));
+        cases.data_cases_.push_back(case_of(cases_text, entry.name, entry.kind));
     }
     if (!std::ranges::is_sorted(cases.data_cases_, {}, &DataCase::name)) {
         std::ranges::sort(cases.data_cases_, {}, &DataCase::name);
@@ -111,7 +158,7 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
             cases.entries_.push_back(*compiled_entry);
         }
         if (compiled_entry != compiled.end() && compiled_entry->name == data_case.name) {
-            data_case.problem = data_case.directory + ": the compiled case " +
+            data_case.problem = cases_text + "/" + data_case.name.substr(7) + ": the compiled case " +
                                 data_case.name + " has this name; give the directory another";
             runner::RegistryEntry clash = *compiled_entry++;
             clash.entry_function = run_entry;

@@ -59,6 +59,36 @@ TEST(CaseDiscovery, MergesTheDataCasesIntoTheCompiledOnesByNameAndNamesEveryProb
     EXPECT_NE(registry[4].entry_function, nullptr);
 }
 
+TEST(CaseDiscovery, BadEntriesAreFailingCasesWithTheirNamesEscapedNeverTheEndOfTheRun) {
+    const auto top = std::get<platform::TempDir>(platform::TempDir::create());
+    fs::create_symlink("nowhere", top.path() / "dangling");
+    fs::create_symlink("loop", top.path() / "loop");
+    fs::create_directories(top.path() / "line\nfeed");
+    fs::create_directories(top.path() / "esc\x1b[31m");
+    fs::create_directories(top.path() / "bad\xff\\\xc2\x85");
+
+    const auto discovered = SuiteCases::discover(compiled, top.path());
+    ASSERT_TRUE(std::holds_alternative<SuiteCases>(discovered)) << std::get<std::string>(discovered);
+    const SuiteCases& cases = std::get<SuiteCases>(discovered);
+    EXPECT_EQ(names_of(cases.registry()),
+              (std::vector<std::string_view>{"golden_bad\\xff\\\\\\xc2\\x85", "golden_dangling",
+                                             "golden_esc\\x1b[31m", "golden_line\\nfeed",
+                                             "golden_loop", "golden_m", "golden_x"}));
+    const auto problem_of = [&](std::string_view name) {
+        return cases.data_case(name)->problem.value_or("");
+    };
+    EXPECT_EQ(problem_of("golden_dangling"), (top.path() / "dangling").string() +
+                                                 " could not be read: No such file or directory "
+                                                 "(os error 2); a data case is a directory");
+    EXPECT_NE(problem_of("golden_loop").find("(os error 40)"), std::string::npos);
+    EXPECT_EQ(problem_of("golden_line\\nfeed"),
+              (top.path() / "line\\nfeed").string() +
+                  ": a data case's name is lower-case letters, digits and _ only");
+    EXPECT_EQ(cases.registry()[3].source_file, "tests/golden/vask/cases/line\\nfeed/args");
+    EXPECT_EQ(cases.data_case("golden_line\\nfeed")->directory, (top.path() / "line\nfeed").string())
+        << "the files are read where they are";
+}
+
 TEST(CaseDiscovery, NoCasesDirectoryMeansTheCompiledCasesAloneAndAnUnreadableOneIsAnError) {
     const auto top = std::get<platform::TempDir>(platform::TempDir::create());
     const auto none = SuiteCases::discover(compiled, top.path() / "cases");

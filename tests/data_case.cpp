@@ -5,11 +5,13 @@
 #include <variant>
 #include <vector>
 
+#include "golden/platform/directory.hpp"
 #include "golden/platform/file.hpp"
 #include "golden/runner/capture.hpp"
 #include "golden/runner/failure.hpp"
 #include "tests/case_files.hpp"
 #include "tests/exit_code_text.hpp"
+#include "tests/expected_files.hpp"
 #include "tests/golden_diff.hpp"
 #include "tests/golden_settings.hpp"
 #include "tests/golden_update.hpp"
@@ -26,8 +28,8 @@ using runner::SourcePosition;
 
 // The file's content, or nothing when it does not exist; any other error fails the case.
 std::optional<std::string> read_if_present(const fs::path& path, SourcePosition where) {
-    auto content = platform::read_file(path);
-    if (const auto* error = std::get_if<platform::OsError>(&content)) {
+    auto content = platform::read_regular_file(path);
+    if (const auto* error = std::get_if<platform::ReadError>(&content)) {
         if (error->code() == ENOENT) return std::nullopt;
         runner::fail(read_error(path, error->describe()), where);
     }
@@ -90,6 +92,28 @@ platform::CapturedOutput run_step(const fs::path& home, const Arguments& argumen
                          "failed to run " + command_text(arguments), where);
 }
 
+platform::Directory opened(const fs::path& path, SourcePosition where) {
+    auto directory = platform::Directory::open(path);
+    if (const auto* error = std::get_if<platform::OsError>(&directory)) {
+        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
+    }
+    return std::move(std::get<platform::Directory>(directory));
+}
+
+// The case's `home/`, when it has one; a link there is not followed.
+std::optional<platform::Directory> home_to_copy(const fs::path& directory, SourcePosition where) {
+    const platform::Directory case_directory = opened(directory, where);
+    auto home = case_directory.child("home", false);
+    if (const auto* error = std::get_if<platform::OsError>(&home)) {
+        if (error->code() == ENOENT) return std::nullopt;
+        runner::fail("could not copy " + (directory / "home").string() + ": " +
+                         (error->code() == ELOOP ? "it is a symbolic link, which is not followed"
+                                                 : error->describe()),
+                     where);
+    }
+    return std::move(std::get<platform::Directory>(home));
+}
+
 Tree masked(Tree tree, const Masking& masking) {
     for (auto& [path, entry] : tree) entry.content = masking.apply(entry.content);
     return tree;
@@ -99,21 +123,28 @@ Tree masked(Tree tree, const Masking& masking) {
 // GOLDEN_DIFF what a person needs to judge it.
 class Judgement {
 public:
-    Judgement(fs::path expected, SourcePosition where, bool update)
-        : expected_(std::move(expected)), where_(where), update_(update) {}
+    Judgement(ExpectedFiles& files, SourcePosition where, bool update)
+        : files_(files), expected_(files.path()), where_(where), update_(update) {}
 
     const fs::path& expected() const { return expected_; }
+    ExpectedFiles& files() const { return files_; }
     bool update() const { return update_; }
 
     void differs(const std::string& line) { lines_ += "  " + line + "\n"; }
 
-    // What the readable diff adds, each piece after an empty line.
-    void explain(const std::string& text) {
-        if (settings().diff) explanations_ += "\n" + text;
+    // What the readable diff adds, each piece after an empty line; made only when it is shown.
+    template <typename Text>
+    void explain(Text text) {
+        if (settings().diff) explanations_ += "\n" + text();
     }
 
-    void write(const fs::path& path, std::string_view bytes) const {
-        write_golden_file(path, bytes, where_);
+    void write(std::string_view name, std::string_view bytes) const {
+        if (const auto error = files_.directory(where_).replace_file(name, bytes)) {
+            runner::fail("Failed to write " + (expected_ / name).string() + ": " +
+                             error->describe(),
+                         where_);
+        }
+        record_update(expected_ / name);
     }
 
     void conclude(std::string_view case_name) const {
@@ -131,6 +162,7 @@ public:
     }
 
 private:
+    ExpectedFiles& files_;
     fs::path expected_;
     SourcePosition where_;
     bool update_;
@@ -155,7 +187,7 @@ void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& outpu
         if (const auto* code = std::get_if<std::int32_t>(&parsed)) expected = *code;
     }
     if (expected == actual) return;
-    if (judgement.update()) return judgement.write(path, std::to_string(actual) + "\n");
+    if (judgement.update()) return judgement.write("exitcode", std::to_string(actual) + "\n");
     std::string ended;
     if (const auto signal = output.status.signal()) {
         ended = "the tool was ended by signal " + signal_text(*signal) + "\n";
@@ -164,14 +196,16 @@ void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& outpu
     if (expected) {
         const std::string expected_text = std::to_string(*expected);
         judgement.differs("exitcode: expected " + expected_text + ", got " + actual_text);
-        judgement.explain("exitcode: " + path.string() + "\n-" + expected_text + "\n+" +
-                          actual_text + "\n" + ended);
+        judgement.explain([&] {
+            return "exitcode: " + path.string() + "\n-" + expected_text + "\n+" + actual_text +
+                   "\n" + ended;
+        });
         return;
     }
     const std::string problem =
         "exitcode: " + path.string() + (text ? " holds no exit code" : " is missing");
     judgement.differs(problem + " (the run gave " + actual_text + ")");
-    judgement.explain(problem + "\n" + ended);
+    judgement.explain([&] { return problem + "\n" + ended; });
 }
 
 void judge_stream(Judgement& judgement, std::string_view label, std::string_view bytes,
@@ -185,10 +219,10 @@ void judge_stream(Judgement& judgement, std::string_view label, std::string_view
     const std::string actual = masking.apply(bytes);
     const auto expected = read_if_present(path, where);
     if (expected == actual) return;
-    if (judgement.update()) return judgement.write(path, actual);
+    if (judgement.update()) return judgement.write(label, actual);
     judgement.differs(std::string(label) +
                       (expected ? " differs" : ": " + path.string() + " is missing"));
-    judgement.explain(file_diff(label, path, expected.value_or(""), actual));
+    judgement.explain([&] { return file_diff(label, path, expected.value_or(""), actual); });
 }
 
 std::string entry_text(const TreeEntry& entry) {
@@ -205,16 +239,15 @@ std::string entry_text(const TreeEntry& entry) {
     return "neither a file, a symbolic link nor a directory\n";
 }
 
-void judge_home(Judgement& judgement, const fs::path& home, const Masking& masking,
+void judge_home(Judgement& judgement, const platform::Directory& home, const Masking& masking,
                 SourcePosition where) {
     const fs::path path = judgement.expected() / "home";
     auto actual_read = read_tree(home);
     if (const auto* error = std::get_if<std::string>(&actual_read)) runner::fail(*error, where);
     const Tree actual = masked(std::move(std::get<Tree>(actual_read)), masking);
     Tree expected;
-    std::error_code missing;
-    if (fs::exists(fs::symlink_status(path, missing))) {
-        auto expected_read = read_tree(path);
+    if (const platform::Directory* top = judgement.files().home(false, where)) {
+        auto expected_read = read_tree(*top);
         if (const auto* error = std::get_if<std::string>(&expected_read)) {
             runner::fail(*error, where);
         }
@@ -223,7 +256,7 @@ void judge_home(Judgement& judgement, const fs::path& home, const Masking& maski
     const auto differences = compare_trees(expected, actual);
     if (differences.empty()) return;
     if (judgement.update()) {
-        auto changed = update_tree(path, expected, actual);
+        auto changed = update_tree(*judgement.files().home(true, where), expected, actual);
         if (const auto* error = std::get_if<std::string>(&changed)) {
             runner::fail("Failed to update " + path.string() + ": " + *error, where);
         }
@@ -234,7 +267,7 @@ void judge_home(Judgement& judgement, const fs::path& home, const Masking& maski
     }
     // What is missing or added, as one list; what differs, a diff each.
     std::string listed;
-    std::string diffs;
+    std::vector<const std::string*> differing;
     for (const TreeDifference& difference : differences) {
         const std::string name = "home/" + difference.path;
         switch (difference.kind) {
@@ -254,14 +287,21 @@ void judge_home(Judgement& judgement, const fs::path& home, const Masking& maski
                 break;
             case TreeDifference::Kind::differs:
                 judgement.differs(name + " differs");
-                diffs += "\n" + file_diff(name, path / difference.path,
-                                          entry_text(expected.at(difference.path)),
-                                          entry_text(actual.at(difference.path)));
+                differing.push_back(&difference.path);
                 break;
         }
     }
-    if (!listed.empty()) judgement.explain("home: " + path.string() + "\n" + listed);
-    if (!diffs.empty()) judgement.explain(diffs.substr(1));
+    if (!listed.empty()) judgement.explain([&] { return "home: " + path.string() + "\n" + listed; });
+    if (differing.empty()) return;
+    judgement.explain([&] {
+        std::string diffs;
+        for (const std::string* relative : differing) {
+            if (!diffs.empty()) diffs += "\n";
+            diffs += file_diff("home/" + *relative, path / *relative,
+                               entry_text(expected.at(*relative)), entry_text(actual.at(*relative)));
+        }
+        return diffs;
+    });
 }
 
 }  // namespace
@@ -270,35 +310,47 @@ void run_data_case(const DataCase& data_case, SourcePosition where) {
     if (data_case.problem) runner::fail(*data_case.problem, where);
     const fs::path directory = data_case.directory;
     const CaseInput input = read_input(directory, where);
+    ExpectedFiles expected(directory, where);
     const auto home = setup_home();
-    const fs::path case_home = directory / "home";
-    std::error_code missing;
-    if (fs::exists(fs::symlink_status(case_home, missing))) {
-        if (const auto error = copy_tree(case_home, home.path())) runner::fail(*error, where);
+    const platform::Directory home_directory = opened(home.path(), where);
+    if (const auto case_home = home_to_copy(directory, where)) {
+        if (const auto error = copy_tree(*case_home, home_directory)) runner::fail(*error, where);
     }
     const Masking masking = parsed_or_fail(
         Masking::create(home.path().string(), settings().project_root.string(), input.redactions),
         directory / "redactions", where);
 
-    for (std::size_t run = 0; run + 1 < input.runs.size(); ++run) {
-        (void)run_step(home.path(), input.runs[run], input, false, where);
+    const std::size_t runs = input.runs.size();
+    for (std::size_t run = 0; run + 1 < runs; ++run) {
+        const auto output = run_step(home.path(), input.runs[run], input, false, where);
+        // What the main run then does proves nothing: its home is not the one the case describes.
+        if (const auto reason = not_recordable(output)) {
+            const std::string which = "run " + std::to_string(run + 1) + " of " +
+                                      std::to_string(runs) + " (" +
+                                      command_text(input.runs[run]) + ")";
+            if (settings().update) {
+                runner::print_err("note: " + expected.path().string() + " was not updated: " +
+                                  which + ": " + *reason + "\n");
+            }
+            runner::fail(which + " could not prepare the case: " + *reason, where);
+        }
     }
     const platform::CapturedOutput output =
         run_step(home.path(), input.runs.back(), input, true, where);
 
     bool update = settings().update;
     if (const auto reason = not_recordable(output); update && reason) {
-        runner::print_err("note: " + (directory / "expected").string() +
-                          " was not updated: " + *reason + "\n");
+        runner::print_err("note: " + expected.path().string() + " was not updated: " + *reason +
+                          "\n");
         update = false;
     }
-    Judgement judgement(directory / "expected", where, update);
+    Judgement judgement(expected, where, update);
     judge_exit_code(judgement, output, where);
     judge_stream(judgement, "stdout", output.standard_output, output.standard_output_cut_off,
                  masking, where);
     judge_stream(judgement, "stderr", output.standard_error, output.standard_error_cut_off,
                  masking, where);
-    judge_home(judgement, home.path(), masking, where);
+    judge_home(judgement, home_directory, masking, where);
     judgement.conclude(data_case.name);
 }
 

@@ -50,7 +50,7 @@ void write_golden_file(const std::filesystem::path& path, std::string_view bytes
 }
 
 bool holds_exit_code(const std::filesystem::path& path, std::int32_t code) {
-    const auto content = platform::read_file(path);
+    const auto content = platform::read_regular_file(path);
     const auto* text = std::get_if<std::string>(&content);
     if (text == nullptr || !platform::is_valid_utf8(*text)) return false;
     const auto parsed = parse_exit_code(*text);
@@ -58,7 +58,7 @@ bool holds_exit_code(const std::filesystem::path& path, std::int32_t code) {
 }
 
 bool holds_bytes(const std::filesystem::path& path, std::string_view bytes) {
-    const auto content = platform::read_file(path);
+    const auto content = platform::read_regular_file(path);
     const auto* text = std::get_if<std::string>(&content);
     return text != nullptr && *text == bytes;
 }

@@ -27,8 +27,8 @@ constexpr std::string_view error_result_text = "called `value()` on an error res
 
 std::string read_golden_file(const std::filesystem::path& path,
                              Position where = Position::current()) {
-    auto content = platform::read_file(path);
-    if (auto* error = std::get_if<platform::OsError>(&content)) {
+    auto content = platform::read_regular_file(path);
+    if (auto* error = std::get_if<platform::ReadError>(&content)) {
         runner::fail(read_error(path, error->describe()), where);
     }
     return std::move(std::get<std::string>(content));

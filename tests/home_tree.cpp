@@ -1,147 +1,337 @@
 #include "tests/home_tree.hpp"
 
 #include <cerrno>
-#include <system_error>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "golden/platform/file.hpp"
-#include "golden/platform/remove_tree.hpp"
-#include "golden/platform/replace_file.hpp"
 
 namespace golden {
 namespace {
 
-namespace fs = std::filesystem;
+using platform::Directory;
+using platform::OsError;
 
-std::string error_line(std::string_view doing, const fs::path& path, std::string_view reason) {
+std::string error_line(std::string_view doing, const std::filesystem::path& path,
+                       std::string_view reason) {
     return std::string(doing) + " " + path.string() + ": " + std::string(reason);
 }
 
-std::string error_line(std::string_view doing, const fs::path& path, const std::error_code& error) {
-    return error_line(doing, path, error.message());
+std::string error_line(std::string_view doing, const std::filesystem::path& path,
+                       const OsError& error) {
+    return error_line(doing, path, error.describe());
 }
 
-TreeEntry::Kind kind_of(fs::file_type type) {
-    switch (type) {
-        case fs::file_type::regular:
-            return TreeEntry::Kind::file;
-        case fs::file_type::symlink:
-            return TreeEntry::Kind::link;
-        case fs::file_type::directory:
-            return TreeEntry::Kind::empty_directory;
-        default:
-            return TreeEntry::Kind::other;
+// The names in an open directory, "." and ".." left out.
+std::variant<std::vector<std::string>, OsError> names_in(const Directory& directory) {
+    // The listing needs a descriptor of its own: the directory's stays for the lookups.
+    const int fd = ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return OsError(errno);
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd), ::closedir);
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        return OsError(error);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream.get());
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return OsError(errno);
+    return names;
+}
+
+// The bytes of the regular file `name`; never opens anything else.
+std::variant<std::string, OsError> read_entry(const Directory& directory, const std::string& name) {
+    const platform::FileDescriptor file(::openat(
+        directory.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.is_open()) return OsError(errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return OsError(errno);
+    if (!S_ISREG(status.st_mode)) return OsError(EINVAL);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return OsError(errno);
+        if (count == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(count));
     }
 }
 
-// Removes `path` and, going up, each directory it leaves empty that is not itself wanted.
-std::optional<std::string> remove_unwanted(const fs::path& top, const std::string& relative,
-                                           const Tree& wanted) {
-    if (const auto failure = platform::remove_tree(top / relative)) {
-        return platform::describe(*failure);
+std::variant<std::string, OsError> link_target(const Directory& directory,
+                                               const std::string& name, const struct stat& status) {
+    std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256), '\0');
+    for (;;) {
+        const ssize_t size = ::readlinkat(directory.fd(), name.c_str(), target.data(), target.size());
+        if (size < 0) return OsError(errno);
+        if (static_cast<std::size_t>(size) < target.size()) {
+            target.resize(static_cast<std::size_t>(size));
+            return target;
+        }
+        target.resize(target.size() * 2);
     }
-    for (fs::path parent = fs::path(relative).parent_path(); !parent.empty();
-         parent = parent.parent_path()) {
-        if (wanted.contains(parent.generic_string())) break;
-        std::error_code error;
-        if (!fs::is_empty(top / parent, error) || error) break;
-        fs::remove(top / parent, error);
-        if (error) return error_line("could not remove", top / parent, error);
-    }
-    return std::nullopt;
 }
 
-// A link is made beside its place and renamed over it, like a replaced file.
-std::optional<std::string> replace_link(const fs::path& path, const std::string& target) {
-    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".link");
-    std::error_code error;
-    fs::remove(temporary, error);
-    fs::create_symlink(target, temporary, error);
-    if (!error) fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return error_line("could not write", path, error);
-    }
-    return std::nullopt;
-}
+class TreeReader {
+public:
+    explicit TreeReader(Tree& tree) : tree_(tree) {}
 
-std::optional<std::string> write_entry(const fs::path& top, const std::string& relative,
-                                       const TreeEntry& entry) {
-    const fs::path path = top / relative;
-    std::error_code error;
-    // Something of another kind may stand where the entry goes, or where its directories go.
-    for (fs::path part = fs::path(relative); !part.empty(); part = part.parent_path()) {
-        const auto status = fs::symlink_status(top / part, error);
-        const bool wanted_directory =
-            part != fs::path(relative) || entry.kind == TreeEntry::Kind::empty_directory;
-        if (error || !fs::exists(status)) continue;
-        if ((status.type() == fs::file_type::directory) != wanted_directory) {
-            if (const auto failure = platform::remove_tree(top / part)) {
-                return platform::describe(*failure);
+    std::optional<std::string> read(const Directory& directory, const std::string& prefix) {
+        auto names = names_in(directory);
+        if (const auto* error = std::get_if<OsError>(&names)) {
+            return error_line("could not read", directory.path(), *error);
+        }
+        for (const std::string& name : std::get<std::vector<std::string>>(names)) {
+            if (auto error = read_entry_named(directory, prefix, name)) return error;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::string> read_entry_named(const Directory& directory,
+                                                const std::string& prefix,
+                                                const std::string& name) {
+        const std::string relative = prefix + name;
+        const std::filesystem::path shown = directory.path() / name;
+        const auto status = directory.status_of(name);
+        if (const auto* error = std::get_if<OsError>(&status)) {
+            return error_line("could not read", shown, *error);
+        }
+        const mode_t mode = std::get<struct stat>(status).st_mode;
+        if (S_ISDIR(mode)) {
+            auto child = directory.child(name, false);
+            if (const auto* error = std::get_if<OsError>(&child)) {
+                return error_line("could not read", shown, *error);
+            }
+            const std::size_t before = tree_.size();
+            if (auto error = read(std::get<Directory>(child), relative + "/")) return error;
+            if (tree_.size() == before) tree_.emplace(relative, TreeEntry{TreeEntry::Kind::empty_directory, {}});
+            return std::nullopt;
+        }
+        TreeEntry entry{TreeEntry::Kind::other, {}};
+        if (S_ISREG(mode)) {
+            auto content = read_entry(directory, name);
+            if (const auto* error = std::get_if<OsError>(&content)) {
+                return error_line("could not read", shown, *error);
+            }
+            entry = {TreeEntry::Kind::file, std::move(std::get<std::string>(content))};
+        } else if (S_ISLNK(mode)) {
+            auto target = link_target(directory, name, std::get<struct stat>(status));
+            if (const auto* error = std::get_if<OsError>(&target)) {
+                return error_line("could not read", shown, *error);
+            }
+            entry = {TreeEntry::Kind::link, std::move(std::get<std::string>(target))};
+        }
+        tree_.emplace(relative, std::move(entry));
+        return std::nullopt;
+    }
+
+    Tree& tree_;
+};
+
+// Copies the entry `name` of `from` into `into`.
+std::optional<std::string> copy_entry(const Directory& from, const Directory& into,
+                                      const std::string& name) {
+    const std::filesystem::path shown = from.path() / name;
+    const auto status = from.status_of(name);
+    if (const auto* error = std::get_if<OsError>(&status)) {
+        return error_line("could not copy", shown, *error);
+    }
+    const struct stat& info = std::get<struct stat>(status);
+    const mode_t mode = info.st_mode & 07777;
+    if (S_ISDIR(info.st_mode)) {
+        auto source = from.child(name, false);
+        if (const auto* error = std::get_if<OsError>(&source)) {
+            return error_line("could not copy", shown, *error);
+        }
+        auto target = into.child(name, true);
+        if (const auto* error = std::get_if<OsError>(&target)) {
+            return error_line("could not copy", shown, error_line("into", into.path() / name, *error));
+        }
+        auto names = names_in(std::get<Directory>(source));
+        if (const auto* error = std::get_if<OsError>(&names)) {
+            return error_line("could not copy", shown, *error);
+        }
+        for (const std::string& inner : std::get<std::vector<std::string>>(names)) {
+            if (auto error = copy_entry(std::get<Directory>(source), std::get<Directory>(target), inner)) {
+                return error;
             }
         }
+        // Last, so that a directory without write permission was filled first.
+        if (::fchmod(std::get<Directory>(target).fd(), mode) != 0) {
+            return error_line("could not copy", shown, OsError(errno));
+        }
+        return std::nullopt;
     }
-    fs::create_directories(entry.kind == TreeEntry::Kind::empty_directory ? path
-                                                                           : path.parent_path(),
-                           error);
-    if (error) return error_line("could not create", path, error);
+    if (S_ISLNK(info.st_mode)) {
+        auto target = link_target(from, name, info);
+        if (const auto* error = std::get_if<OsError>(&target)) {
+            return error_line("could not copy", shown, *error);
+        }
+        if (auto error = into.replace_link(name, std::get<std::string>(target))) {
+            return error_line("could not copy", shown, *error);
+        }
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return error_line("could not copy", shown,
+                          "it is neither a file, a symbolic link nor a directory");
+    }
+    auto content = read_entry(from, name);
+    if (const auto* error = std::get_if<OsError>(&content)) {
+        return error_line("could not copy", shown, *error);
+    }
+    const platform::FileDescriptor file(::openat(into.fd(), name.c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                                 0600));
+    std::optional<OsError> error;
+    if (!file.is_open()) error = OsError(errno);
+    if (!error) error = platform::write_all(file, std::get<std::string>(content));
+    if (!error && ::fchmod(file.get(), mode) != 0) error = OsError(errno);
+    if (error) return error_line("could not copy", shown, *error);
+    return std::nullopt;
+}
+
+std::vector<std::string> components_of(const std::string& relative) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos;
+         slash = relative.find('/', start)) {
+        parts.push_back(relative.substr(start, slash - start));
+        start = slash + 1;
+    }
+    parts.push_back(relative.substr(start));
+    return parts;
+}
+
+// The directories from the top down to the parent of an entry, each opened in the one above.
+class Descent {
+public:
+    explicit Descent(const Directory& top) : top_(top) {}
+
+    const Directory& deepest() const { return opened_.empty() ? top_ : opened_.back(); }
+    std::size_t depth() const { return opened_.size(); }
+
+    // Opens the next directory `name`; with `make`, whatever else stands there is removed and the
+    // directory made. ENOENT without `make` means the path is gone.
+    std::optional<std::string> enter(const std::string& name, bool make) {
+        const Directory& parent = deepest();
+        auto child = parent.child(name, make);
+        const auto* error = std::get_if<OsError>(&child);
+        if (error != nullptr && make && (error->code() == ELOOP || error->code() == ENOTDIR)) {
+            if (const auto failure = parent.remove(name)) return platform::describe(*failure);
+            child = parent.child(name, true);
+            error = std::get_if<OsError>(&child);
+        }
+        if (error != nullptr) {
+            if (!make && error->code() == ENOENT) return "";
+            return error_line(make ? "could not create" : "could not open", parent.path() / name,
+                              *error);
+        }
+        opened_.push_back(std::move(std::get<Directory>(child)));
+        return std::nullopt;
+    }
+
+    // Closes the deepest directory, so that it can be removed from its parent.
+    void leave() { opened_.pop_back(); }
+
+private:
+    const Directory& top_;
+    std::vector<Directory> opened_;
+};
+
+// Removes `relative` and, going up, each directory it leaves empty that is not itself wanted.
+std::optional<std::string> remove_unwanted(const Directory& top, const std::string& relative,
+                                           const Tree& wanted) {
+    const std::vector<std::string> parts = components_of(relative);
+    Descent descent(top);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (auto error = descent.enter(parts[i], false)) {
+            // Gone already along with a directory above it.
+            if (error->empty()) return std::nullopt;
+            return error;
+        }
+    }
+    if (const auto failure = descent.deepest().remove(parts.back())) {
+        return platform::describe(*failure);
+    }
+    std::string parent = relative;
+    for (std::size_t i = parts.size() - 1; i > 0; --i) {
+        parent.resize(parent.rfind('/'));
+        if (wanted.contains(parent)) break;
+        descent.leave();
+        const auto removed = descent.deepest().remove_if_empty(parts[i - 1]);
+        if (const auto* error = std::get_if<OsError>(&removed)) {
+            return error_line("could not remove", descent.deepest().path() / parts[i - 1], *error);
+        }
+        if (!std::get<bool>(removed)) break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> write_entry(const Directory& top, const std::string& relative,
+                                       const TreeEntry& entry) {
+    const std::vector<std::string> parts = components_of(relative);
+    Descent descent(top);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (auto error = descent.enter(parts[i], true)) return error;
+    }
+    const Directory& parent = descent.deepest();
+    const std::string& name = parts.back();
+    const auto status = parent.status_of(name);
+    const auto* found = std::get_if<struct stat>(&status);
+    const bool is_directory = found != nullptr && S_ISDIR(found->st_mode);
+    const bool wants_directory = entry.kind == TreeEntry::Kind::empty_directory;
+    // A directory stands where a file or link goes, or the reverse: it goes first.
+    if (found != nullptr && is_directory != wants_directory) {
+        if (const auto failure = parent.remove(name)) return platform::describe(*failure);
+    }
+    std::optional<OsError> error;
     switch (entry.kind) {
         case TreeEntry::Kind::file:
-            if (const auto failure = platform::replace_file(path, entry.content)) {
-                return error_line("could not write", path, failure->describe());
-            }
-            return std::nullopt;
-        case TreeEntry::Kind::link:
-            return replace_link(path, entry.content);
-        case TreeEntry::Kind::empty_directory:
-            return std::nullopt;
-        case TreeEntry::Kind::other:
+            error = parent.replace_file(name, entry.content);
             break;
+        case TreeEntry::Kind::link:
+            error = parent.replace_link(name, entry.content);
+            break;
+        case TreeEntry::Kind::empty_directory:
+            if (auto made = parent.child(name, true); std::holds_alternative<OsError>(made)) {
+                error = std::get<OsError>(made);
+            }
+            break;
+        case TreeEntry::Kind::other:
+            return error_line("could not record", parent.path() / name,
+                              "it is neither a file, a symbolic link nor a directory");
     }
-    return error_line("could not record", path,
-                      "it is neither a file, a symbolic link nor a directory");
+    if (error) return error_line("could not write", parent.path() / name, *error);
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::variant<Tree, std::string> read_tree(const fs::path& top) {
+std::variant<Tree, std::string> read_tree(const Directory& top) {
     Tree tree;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(top, error);
-    if (error) return error_line("could not read", top, error);
-    for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
-        if (error) return error_line("could not read", walk->path(), error);
-        const fs::path& path = walk->path();
-        const auto type = walk->symlink_status(error).type();
-        if (error) return error_line("could not read", path, error);
-        TreeEntry entry{kind_of(type), {}};
-        if (entry.kind == TreeEntry::Kind::file) {
-            auto content = platform::read_file(path);
-            if (const auto* failure = std::get_if<platform::OsError>(&content)) {
-                return error_line("could not read", path, failure->describe());
-            }
-            entry.content = std::move(std::get<std::string>(content));
-        } else if (entry.kind == TreeEntry::Kind::link) {
-            entry.content = fs::read_symlink(path, error).string();
-            if (error) return error_line("could not read", path, error);
-        } else if (entry.kind == TreeEntry::Kind::empty_directory) {
-            if (!fs::is_empty(path, error)) continue;
-            if (error) return error_line("could not read", path, error);
-        }
-        tree.emplace(path.lexically_relative(top).generic_string(), std::move(entry));
-    }
-    if (error) return error_line("could not read", top, error);
+    if (auto error = TreeReader(tree).read(top, "")) return std::move(*error);
     return tree;
 }
 
-std::optional<std::string> copy_tree(const fs::path& from, const fs::path& into) {
-    std::error_code error;
-    fs::copy(from, into,
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks |
-                 fs::copy_options::overwrite_existing,
-             error);
-    if (error) return error_line("could not copy", from, error);
+std::optional<std::string> copy_tree(const Directory& from, const Directory& into) {
+    auto names = names_in(from);
+    if (const auto* error = std::get_if<OsError>(&names)) {
+        return error_line("could not copy", from.path(), *error);
+    }
+    for (const std::string& name : std::get<std::vector<std::string>>(names)) {
+        if (auto error = copy_entry(from, into, name)) return error;
+    }
     return std::nullopt;
 }
 
@@ -165,13 +355,10 @@ std::vector<TreeDifference> compare_trees(const Tree& expected, const Tree& actu
     return differences;
 }
 
-std::variant<std::vector<std::string>, std::string> update_tree(const fs::path& top,
+std::variant<std::vector<std::string>, std::string> update_tree(const Directory& top,
                                                                 const Tree& existing,
                                                                 const Tree& wanted) {
     std::vector<std::string> changed;
-    std::error_code error;
-    fs::create_directories(top, error);
-    if (error) return error_line("could not create", top, error);
     for (const auto& [relative, entry] : existing) {
         if (wanted.contains(relative)) continue;
         if (const auto failure = remove_unwanted(top, relative, wanted)) return *failure;

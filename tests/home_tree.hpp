@@ -1,13 +1,15 @@
 #pragma once
 // A home as a data case records it: the files with their contents, the symbolic links with their
-// targets and the empty directories below a top directory, by relative path.
+// targets and the empty directories below a top directory, by relative path. Every operation works
+// relative to directories it holds open and never follows a symbolic link below its top.
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "golden/platform/directory.hpp"
 
 namespace golden {
 
@@ -22,13 +24,14 @@ struct TreeEntry {
 // By path relative to the top, with "/" between names, in byte order.
 using Tree = std::map<std::string, TreeEntry>;
 
-// The tree below `top`, never following a symbolic link; an error is one line naming the path.
-std::variant<Tree, std::string> read_tree(const std::filesystem::path& top);
+// The tree below `top`. Anything that is neither a file, a link nor a directory is an entry of
+// kind `other`, never opened. An error is one line naming the entry that failed.
+std::variant<Tree, std::string> read_tree(const platform::Directory& top);
 
-// Copies the tree below `from` into the directory `into`: directories, files with their modes,
-// symbolic links as links. An error is one line naming the path.
-std::optional<std::string> copy_tree(const std::filesystem::path& from,
-                                     const std::filesystem::path& into);
+// Copies the tree below `from` into `into`: directories and files with their modes, symbolic links
+// as links, over what `into` holds already. An error is one line naming the entry that failed.
+std::optional<std::string> copy_tree(const platform::Directory& from,
+                                     const platform::Directory& into);
 
 struct TreeDifference {
     enum class Kind { missing, added, differs };
@@ -41,10 +44,11 @@ struct TreeDifference {
 // What `actual` lacks, has beyond, and holds otherwise than `expected`, by path.
 std::vector<TreeDifference> compare_trees(const Tree& expected, const Tree& actual);
 
-// Makes the tree below `top`, which now holds `existing`, hold `wanted`: each file is replaced at
-// once, entries that are not wanted are removed, and what already matches is not touched. Gives
-// the paths it changed, or the error that stopped it.
-std::variant<std::vector<std::string>, std::string> update_tree(const std::filesystem::path& top,
+// Makes the tree below `top`, which now holds `existing`, hold `wanted`: each file and link is
+// replaced at once, entries that are not wanted are removed with the directories they leave empty,
+// and what already matches is not touched. Nothing outside `top` is written or removed, whatever
+// links the tree holds. Gives the paths it changed, or the error that stopped it.
+std::variant<std::vector<std::string>, std::string> update_tree(const platform::Directory& top,
                                                                 const Tree& existing,
                                                                 const Tree& wanted);
 

@@ -22,8 +22,12 @@ void write(const fs::path& path, std::string_view content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
+platform::Directory opened(const fs::path& path) {
+    return std::get<platform::Directory>(platform::Directory::open(path));
+}
+
 Tree tree_at(const fs::path& top) {
-    auto read = read_tree(top);
+    auto read = read_tree(opened(top));
     if (const auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
     return std::holds_alternative<Tree>(read) ? std::get<Tree>(read) : Tree{};
 }
@@ -44,8 +48,9 @@ TEST(HomeTree, RecordsFilesLinksAndEmptyDirectoriesButNotTheDirectoriesAboveThem
                                          {"a/empty", {Kind::empty_directory, ""}},
                                          {"c/d/link", {Kind::link, "../a/b.txt"}},
                                          {"dangling", {Kind::link, "/nowhere"}}}));
-    EXPECT_NE(std::get<std::string>(read_tree(top.path() / "absent")).find("absent"),
-              std::string::npos);
+    // Neither a file, a link nor a directory: recorded, never opened (a FIFO would block).
+    ASSERT_EQ(::mkfifo((top.path() / "a/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(tree_at(top.path()).at("a/fifo").kind, Kind::other);
 }
 
 TEST(HomeTree, ComparisonNamesWhatIsMissingAddedOrDifferentInPathOrder) {
@@ -75,7 +80,7 @@ TEST(HomeTree, UpdateMakesTheTreeTheWantedOneAndLeavesMatchingFilesAlone) {
                       {"becomes_file", {Kind::file, "y"}},
                       {"link", {Kind::link, "same.txt"}},
                       {"new/empty", {Kind::empty_directory, ""}}};
-    const auto changed = update_tree(top.path(), tree_at(top.path()), wanted);
+    const auto changed = update_tree(opened(top.path()), tree_at(top.path()), wanted);
     ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(changed))
         << std::get<std::string>(changed);
 
@@ -95,9 +100,33 @@ TEST(HomeTree, CopyKeepsLinksAsLinksAndModes) {
     fs::permissions(from.path() / "bin/run", fs::perms::owner_all);
     fs::create_symlink("bin/run", from.path() / "run");
     write(into.path() / "bin/run", "overwritten");
-    ASSERT_EQ(copy_tree(from.path(), into.path()), std::nullopt);
+    ASSERT_EQ(copy_tree(opened(from.path()), opened(into.path())), std::nullopt);
     EXPECT_EQ(tree_at(into.path()), tree_at(from.path()));
     EXPECT_EQ(fs::status(into.path() / "bin/run").permissions(), fs::perms::owner_all);
+
+    // An error names the entry that failed, not the top.
+    ASSERT_EQ(::mkfifo((from.path() / "bin/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(copy_tree(opened(from.path()), opened(into.path())),
+              "could not copy " + (from.path() / "bin/fifo").string() +
+                  ": it is neither a file, a symbolic link nor a directory");
+}
+
+TEST(HomeTree, UpdateNeverWritesOrRemovesThroughALinkInTheTree) {
+    const auto top = temp_dir();
+    const auto outside = temp_dir();
+    write(outside.path() / "precious", "keep\n");
+    fs::create_symlink(outside.path(), top.path() / "dir_link");
+    fs::create_symlink(outside.path(), top.path() / "stale_link");
+    const Tree existing = tree_at(top.path());
+
+    // A file below what is now a link, and the link's own removal.
+    const Tree wanted{{"dir_link/precious", {Kind::file, "overwritten?\n"}},
+                      {"dir_link/new", {Kind::file, "new\n"}}};
+    const auto changed = update_tree(opened(top.path()), existing, wanted);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(changed))
+        << std::get<std::string>(changed);
+    EXPECT_EQ(tree_at(top.path()), wanted);
+    EXPECT_EQ(tree_at(outside.path()), (Tree{{"precious", {Kind::file, "keep\n"}}}));
 }
 
 }  // namespace
