@@ -47,11 +47,15 @@ std::variant<std::string, OsError> read_all(const FileDescriptor& file) {
 }
 
 std::string kind_of(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISSOCK(mode)) return "a socket";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     return "not a file";
+}
+
+// A directory is refused as reading it would be.
+ReadError refused(mode_t mode) {
+    return S_ISDIR(mode) ? ReadError(OsError(EISDIR)) : ReadError::not_regular(kind_of(mode));
 }
 
 }  // namespace
@@ -69,12 +73,12 @@ std::string ReadError::describe() const {
 std::variant<std::string, ReadError> read_regular_file(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return ReadError(OsError(errno));
-    if (!S_ISREG(status.st_mode)) return ReadError::not_regular(kind_of(status.st_mode));
+    if (!S_ISREG(status.st_mode)) return refused(status.st_mode);
     // Something swapped in after the look must not hold the open either.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.is_open()) return ReadError(OsError(errno));
     if (::fstat(file.get(), &status) != 0) return ReadError(OsError(errno));
-    if (!S_ISREG(status.st_mode)) return ReadError::not_regular(kind_of(status.st_mode));
+    if (!S_ISREG(status.st_mode)) return refused(status.st_mode);
     auto content = read_all(file);
     if (auto* error = std::get_if<OsError>(&content)) return ReadError(*error);
     return std::move(std::get<std::string>(content));

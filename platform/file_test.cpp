@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/temp_dir.hpp"
 
@@ -89,6 +90,32 @@ TEST(File, GivesTheOsErrorThatStoppedIt) {
     // Opens fine, but every write fails.
     EXPECT_EQ(error_code(write_file("/dev/full", "x")), ENOSPC);
     EXPECT_EQ(error_code(write_all(FileDescriptor(), "x")), EBADF);
+}
+
+TEST(File, ARegularFileIsReadAndAnythingElseRefusedWithoutBeingOpened) {
+    const TempDir dir = make_temp_dir();
+    ASSERT_FALSE(write_file(dir.path() / "file", "bytes\n"));
+    fs::create_symlink("file", dir.path() / "link");
+    EXPECT_EQ(std::get<std::string>(read_regular_file(dir.path() / "link")), "bytes\n");
+
+    // Opening a FIFO without a writer would wait for ever.
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        int code;
+        std::string description;
+    } refusals[] = {
+        {dir.path() / "fifo", 0, "it is a FIFO, not a regular file"},
+        {"/dev/null", 0, "it is a device, not a regular file"},
+        {dir.path(), EISDIR, OsError(EISDIR).describe()},
+        {dir.path() / "missing", ENOENT, OsError(ENOENT).describe()},
+    };
+    for (const auto& refusal : refusals) {
+        const auto read = read_regular_file(refusal.path);
+        ASSERT_TRUE(std::holds_alternative<ReadError>(read)) << refusal.path;
+        EXPECT_EQ(std::get<ReadError>(read).code(), refusal.code) << refusal.path;
+        EXPECT_EQ(std::get<ReadError>(read).describe(), refusal.description);
+    }
 }
 
 }  // namespace
