@@ -23,7 +23,8 @@ namespace {
 // Long paths without brackets: no masked word can be part of them.
 constexpr std::string_view home = "/tmp/case-files-fuzz/home-Wq7Zk";
 constexpr std::string_view root = "/srv/case-files-fuzz/root-Jx3Vp";
-// The most the masked text may grow to, so that each input takes little time.
+// The most the masked text may grow to, so that each input takes little time; the masking's own
+// limit lies above it.
 constexpr std::size_t max_masked_size = 1 << 20;
 
 // The lines as a reader of the files sees them: split at line feeds, a last line feed ending the
@@ -189,8 +190,12 @@ void check_masking(std::string_view input, const std::vector<std::string_view>& 
             break;
         }
     }
-    const auto& masking = std::get<golden::Masking>(created);
-    const std::string masked = masking.apply(text);
+    // Within that bound, the masking's own limit on growth (over 1 MiB) never refuses.
+    const auto applied = std::get<golden::Masking>(created).apply(text);
+    const auto* masked_text = std::get_if<std::string>(&applied);
+    fuzz::require(masked_text != nullptr,
+                  "masking: a text that grows by less than 1 MiB is masked");
+    const std::string& masked = *masked_text;
 
     const auto written_back = [&](std::string_view path) {
         return std::ranges::any_of(
@@ -203,7 +208,8 @@ void check_masking(std::string_view input, const std::vector<std::string_view>& 
     // token is in the result, written as it stands.
     const std::span<const golden::RedactionLine> all(redactions);
     const auto before_last = masking_of(all.first(all.size() - 1));
-    const std::string left = std::get<golden::Masking>(before_last).apply(text);
+    const std::string left =
+        std::get<std::string>(std::get<golden::Masking>(before_last).apply(text));
     re2::RE2::Options options;
     options.set_log_errors(false);
     const re2::RE2 last(redactions.back().pattern, options);

@@ -114,8 +114,10 @@ std::optional<platform::Directory> home_to_copy(const fs::path& directory, Sourc
     return std::move(std::get<platform::Directory>(home));
 }
 
-Tree masked(Tree tree, const Masking& masking) {
-    for (auto& [path, entry] : tree) entry.content = masking.apply(entry.content);
+Tree masked(Tree tree, const Masking& masking, const fs::path& redactions, SourcePosition where) {
+    for (auto& [path, entry] : tree) {
+        entry.content = parsed_or_fail(masking.apply(entry.content), redactions, where);
+    }
     return tree;
 }
 
@@ -216,7 +218,8 @@ void judge_stream(Judgement& judgement, std::string_view label, std::string_view
                           ": cut off after the grace period, so it was not compared");
         return;
     }
-    const std::string actual = masking.apply(bytes);
+    const std::string actual = parsed_or_fail(
+        masking.apply(bytes), judgement.expected().parent_path() / "redactions", where);
     const auto expected = read_if_present(path, where);
     if (expected == actual) return;
     if (judgement.update()) return judgement.write(label, actual);
@@ -244,7 +247,8 @@ void judge_home(Judgement& judgement, const platform::Directory& home, const Mas
     const fs::path path = judgement.expected() / "home";
     auto actual_read = read_tree(home);
     if (const auto* error = std::get_if<std::string>(&actual_read)) runner::fail(*error, where);
-    const Tree actual = masked(std::move(std::get<Tree>(actual_read)), masking);
+    const Tree actual = masked(std::move(std::get<Tree>(actual_read)), masking,
+                               judgement.expected().parent_path() / "redactions", where);
     Tree expected;
     if (const platform::Directory* top = judgement.files().home(false, where)) {
         auto expected_read = read_tree(*top);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace golden {
@@ -14,21 +15,32 @@ using Frontier = std::vector<Index>;
 // No point of the diagonal reaches the end with the frontier's number of edits.
 constexpr Index unreachable = std::numeric_limits<Index>::max();
 
+// Positions are signed, as diagonals are differences of them.
+template <typename Sequence>
+auto at(const Sequence& sequence, Index i) {
+    return sequence[static_cast<std::size_t>(i)];
+}
+
 // How many edits separate points of the grid between two sequences from its end. A point (x, y)
 // has taken x elements of `a` and y of `b`; its diagonal is x - y. Frontier d holds, for the
 // diagonals delta - d, delta - d + 2, ..., delta + d (delta = a's length - b's length), the
 // smallest x from which the end is d edits away; further along a diagonal it never lies further.
 // Only about 2 * sqrt(distance) frontiers are kept; the others are computed again from the nearest
-// kept one below, once, since the walk asks for them from the highest down.
+// kept one below, once, since the walk asks for them from the highest down. The search gives up
+// past `limit` edits, which bounds its time by the length times the limit.
 class DistanceToEnd {
 public:
-    DistanceToEnd(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b)
+    DistanceToEnd(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, Index limit)
         : a_(a), b_(b), delta_(std::ssize(a) - std::ssize(b)) {
         Frontier frontier{slide_back(std::ssize(a_), delta_)};
         kept_.push_back(frontier);
         Frontier following;
         Index d = 0;
         while (!reaches_start(frontier, d)) {
+            if (d == limit) {
+                distance_ = unreachable;
+                return;
+            }
             next(frontier, ++d, following);
             std::swap(frontier, following);
             if (d == 4 * spacing_ * spacing_) {
@@ -46,6 +58,7 @@ public:
         distance_ = d;
     }
 
+    // `unreachable` past the limit.
     Index from_start() const { return distance_; }
 
     // Whether removing from (x, y), a point `left` edits from the end on a shortest path, still
@@ -55,19 +68,19 @@ public:
         const Index edits = left - 1;
         const Index k = x + 1 - y;
         if (edits < 0 || k < delta_ - edits || k > delta_ + edits) return false;
-        return frontier(edits)[(k - delta_ + edits) / 2] <= x + 1;
+        return at(frontier(edits), (k - delta_ + edits) / 2) <= x + 1;
     }
 
 private:
     // Back along diagonal k from x while the elements before the point agree.
     Index slide_back(Index x, Index k) const {
-        while (x > 0 && x - k > 0 && a_[x - 1] == b_[x - k - 1]) --x;
+        while (x > 0 && x - k > 0 && at(a_, x - 1) == at(b_, x - k - 1)) --x;
         return x;
     }
 
     bool reaches_start(const Frontier& frontier, Index d) const {
         const Index twice = d - delta_;  // twice the start diagonal's place in the frontier
-        return twice >= 0 && twice <= 2 * d && twice % 2 == 0 && frontier[twice / 2] == 0;
+        return twice >= 0 && twice <= 2 * d && twice % 2 == 0 && at(frontier, twice / 2) == 0;
     }
 
     // Frontier d from frontier d - 1: one removal or addition, then the run of agreeing elements.
@@ -78,11 +91,12 @@ private:
         for (Index t = 0; t <= d; ++t) {
             const Index k = delta_ - d + 2 * t;
             if (k < -m || k > n) continue;
-            const auto at = [&previous](Index i) { return previous[static_cast<std::size_t>(i)]; };
+            const Index above = t < d ? at(previous, t) : unreachable;
+            const Index below = t > 0 ? at(previous, t - 1) : unreachable;
             Index x = unreachable;
             // A removal at x lands on diagonal k + 1 at x + 1, an addition on k - 1 at x.
-            if (t < d && at(t) != unreachable && at(t) > 0) x = at(t) - 1;
-            if (t > 0 && at(t - 1) != unreachable && at(t - 1) >= k) x = std::min(x, at(t - 1));
+            if (above != unreachable && above > 0) x = above - 1;
+            if (below != unreachable && below >= k) x = std::min(x, below);
             if (x != unreachable) frontier[static_cast<std::size_t>(t)] = slide_back(x, k);
         }
     }
@@ -116,8 +130,9 @@ private:
 
 }  // namespace
 
-std::vector<Step> shortest_edit_script(std::span<const std::uint32_t> before,
-                                       std::span<const std::uint32_t> after) {
+std::optional<std::vector<Step>> shortest_edit_script(std::span<const std::uint32_t> before,
+                                                      std::span<const std::uint32_t> after,
+                                                      std::size_t max_edits) {
     std::size_t prefix = 0;
     while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) {
         ++prefix;
@@ -152,7 +167,14 @@ std::vector<Step> shortest_edit_script(std::span<const std::uint32_t> before,
         b_shared[j] = in_a[b[j]];
         if (b_shared[j]) b_common.push_back(b[j]);
     }
-    DistanceToEnd distance(a_common, b_common);
+    // The elements only one side holds are edits whatever the search finds.
+    const std::size_t unshared = a.size() - a_common.size() + b.size() - b_common.size();
+    if (unshared > max_edits) return std::nullopt;
+    // No distance exceeds the two lengths together, so that cap keeps the limit an Index.
+    const std::size_t limit =
+        std::min(max_edits - unshared, a_common.size() + b_common.size());
+    DistanceToEnd distance(a_common, b_common, static_cast<Index>(limit));
+    if (distance.from_start() == unreachable) return std::nullopt;
 
     std::vector<Step> script;
     script.reserve(before.size() + after.size() - prefix - suffix);

@@ -1,7 +1,10 @@
 #pragma once
 // The shortest edit script between two sequences, compared by element ids.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,10 +19,13 @@ enum class Step : std::uint8_t { keep, remove, add };
 // keeps an element as soon as both sides reach the same one, otherwise removes while removing
 // still leads to a shortest script, and adds when it does not.
 //
+// Nothing when that script has more than `max_edits` removals and additions together.
+//
 // Ids are best numbered from 0: a flag is kept for each id up to the largest. Time grows with the
-// total length times the number of edits among elements both sides hold; memory with the length,
-// plus about 3 * edits^1.5 positions at most.
-std::vector<Step> shortest_edit_script(std::span<const std::uint32_t> before,
-                                       std::span<const std::uint32_t> after);
+// total length times the number of edits among elements both sides hold (at most `max_edits`);
+// memory with the length, plus about 3 * edits^1.5 positions at most.
+std::optional<std::vector<Step>> shortest_edit_script(
+    std::span<const std::uint32_t> before, std::span<const std::uint32_t> after,
+    std::size_t max_edits = std::numeric_limits<std::size_t>::max());
 
 }  // namespace golden

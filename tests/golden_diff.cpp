@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "golden/platform/utf8.hpp"
@@ -16,7 +19,7 @@ namespace {
 constexpr std::size_t context_lines = 3;
 
 // The lines of `text`, each with its line feed when it has one.
-std::vector<std::string_view> lines_of(std::string_view text) {
+std::vector<std::string_view> split_keeping_line_feeds(std::string_view text) {
     std::vector<std::string_view> lines;
     lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
     while (!text.empty()) {
@@ -106,18 +109,40 @@ private:
     std::vector<std::string_view> distinct_;
 };
 
-// The edits that turn `a` into `b` through a shortest edit script of their lines.
-std::vector<Edit> edits(const std::vector<std::string_view>& a,
-                        const std::vector<std::string_view>& b) {
+// What a diff cut at its bound leaves out: the lines of each side after the last one shown.
+struct Rest {
+    std::size_t expected = 0;
+    std::size_t actual = 0;
+};
+
+// The edits that turn `a` into `b` through a shortest edit script of their lines. Past
+// `max_edits`, only a leading part: the script of windows that surely fit the bound, up to its
+// last kept line, as the edits after that may be only the windows' cut ends.
+std::pair<std::vector<Edit>, std::optional<Rest>> edits(const std::vector<std::string_view>& a,
+                                                        const std::vector<std::string_view>& b,
+                                                        std::size_t max_edits) {
     LineNumbering numbering(a.size() + b.size());
     const std::vector<std::uint32_t> a_numbers = numbering.numbers(a);
     const std::vector<std::uint32_t> b_numbers = numbering.numbers(b);
-    const std::vector<Step> script = shortest_edit_script(a_numbers, b_numbers);
+    std::optional<std::vector<Step>> script =
+        shortest_edit_script(a_numbers, b_numbers, max_edits);
+    const bool cut = !script;
+    if (cut) {
+        const auto prefix = static_cast<std::size_t>(
+            std::ranges::mismatch(a_numbers, b_numbers).in1 - a_numbers.begin());
+        const std::size_t window = max_edits / 2;
+        const std::span<const std::uint32_t> a_all(a_numbers);
+        const std::span<const std::uint32_t> b_all(b_numbers);
+        script = shortest_edit_script(a_all.first(std::min(a.size(), prefix + window)),
+                                      b_all.first(std::min(b.size(), prefix + window)));
+        const auto last_kept = std::ranges::find(script->rbegin(), script->rend(), Step::keep);
+        script->erase(last_kept.base(), script->end());
+    }
     std::vector<Edit> result;
-    result.reserve(script.size());
+    result.reserve(script->size());
     std::size_t i = 0;
     std::size_t j = 0;
-    for (const Step step : script) {
+    for (const Step step : *script) {
         switch (step) {
         case Step::keep:
             result.push_back({' ', a[i++]});
@@ -131,13 +156,20 @@ std::vector<Edit> edits(const std::vector<std::string_view>& a,
             break;
         }
     }
-    return result;
+    std::optional<Rest> rest;
+    if (cut) rest = Rest{a.size() - i, b.size() - j};
+    return {std::move(result), rest};
+}
+
+std::string count_of_lines(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " more line" : " more lines");
 }
 
 // Calls `show` with each line the diff shows and its sign, and `skip` with the length of each
-// shortened stretch of a common run.
+// shortened stretch of a common run. A diff `cut` short keeps the context before its cut, where
+// the unshown differences begin.
 template <typename Show, typename Skip>
-void for_shown(const std::vector<Edit>& all, Show show, Skip skip) {
+void for_shown(const std::vector<Edit>& all, bool cut, Show show, Skip skip) {
     std::size_t start = 0;
     while (start < all.size()) {
         std::size_t end = start;
@@ -147,7 +179,7 @@ void for_shown(const std::vector<Edit>& all, Show show, Skip skip) {
         } else {
             // A common run: keep the lines next to a change, count the others.
             const std::size_t head = start == 0 ? 0 : context_lines;
-            const std::size_t tail = end == all.size() ? 0 : context_lines;
+            const std::size_t tail = end == all.size() && !cut ? 0 : context_lines;
             if (end - start <= head + tail + 1) {
                 for (std::size_t k = start; k < end; ++k) show(' ', all[k].line);
             } else {
@@ -168,21 +200,30 @@ std::string visible_text(std::string_view bytes) {
     return text;
 }
 
-std::string line_diff(std::string_view expected, std::string_view actual, bool coloured) {
-    const std::vector<Edit> all = edits(lines_of(expected), lines_of(actual));
+std::string line_diff(std::string_view expected, std::string_view actual, bool coloured,
+                      std::size_t max_edits) {
+    const auto [all, rest] =
+        edits(split_keeping_line_feeds(expected), split_keeping_line_feeds(actual), max_edits);
     // Sized first, so that long lines are copied once rather than again at each growth.
     std::size_t size = 0;
-    for_shown(all, [&size](char, std::string_view line) { size += line.size() + 12; },
+    for_shown(all, rest.has_value(),
+              [&size](char, std::string_view line) { size += line.size() + 12; },
               [&size](std::size_t) { size += 32; });
+    if (rest) size += 128;
     std::string out;
     out.reserve(size);
-    for_shown(all,
+    for_shown(all, rest.has_value(),
               [&out, coloured](char sign, std::string_view line) {
                   append_line(out, sign, line, coloured);
               },
               [&out](std::size_t count) {
                   out += "  ... " + std::to_string(count) + " equal lines\n";
               });
+    if (rest) {
+        out += "  ... the diff stops here: " + count_of_lines(rest->expected) + " expected and " +
+               std::to_string(rest->actual) + " actual, past " + std::to_string(max_edits) +
+               " edits\n";
+    }
     return out;
 }
 

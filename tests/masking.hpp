@@ -2,6 +2,7 @@
 // What varies from run to run, or from machine to machine, replaced by fixed words before a data
 // case's output is compared or written: its home, the project root, and the case's redactions.
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,8 +28,9 @@ public:
     ~Masking();
 
     // `bytes` with every occurrence of the home's path replaced by "[HOME]", then of the project
-    // root by "[ROOT]", then each redaction's matches by its token, in the file's order.
-    std::string apply(std::string_view bytes) const;
+    // root by "[ROOT]", then each redaction's matches by its token, in the file's order. A
+    // redaction that grows the text past `max_masked_size` is a problem of its line.
+    std::variant<std::string, FileProblem> apply(std::string_view bytes) const;
 
 private:
     struct Redaction;
@@ -38,5 +40,17 @@ private:
     std::string root_;
     std::vector<Redaction> redactions_;
 };
+
+// How long masking may make a text of `size` bytes: room for a token of up to 9 bytes in place of
+// every byte, the densest redaction a case means (`[0-9]` as `[DIGIT]`); an empty match puts its
+// token between every two bytes, which a long token takes past it.
+std::size_t max_masked_size(std::size_t size);
+
+// `text` with every match of `pattern` replaced by `token`, leftmost first, as
+// re2::RE2::GlobalReplace does with a rewrite that means the token itself: an empty match right
+// after a match is no match, the search then goes on one character (one byte where the text is no
+// UTF-8) further. False, with `text` as it was, when the result would be longer than `max_size`.
+bool replace_matches(std::string& text, const re2::RE2& pattern, std::string_view token,
+                     std::size_t max_size);
 
 }  // namespace golden

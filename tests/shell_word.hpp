@@ -10,8 +10,11 @@
 
 namespace golden {
 
-// `text` as one word of a shell command: as it is when the shell reads it as itself, otherwise in
-// single quotes.
+// `text` as one word of a shell command, which bash reads back to the same bytes: as it is when
+// the shell reads it as itself, in single quotes when it is well-formed UTF-8 without control
+// characters, otherwise in bash's $'...' form with octal escapes for those characters and for the
+// bytes that are no UTF-8, so that the line survives being shown and pasted. (No argument holds
+// a NUL byte, which no form can pass.)
 std::string shell_word(std::string_view text);
 
 // "NAME=VALUE ... PROGRAM ARGUMENT ... [< INPUT_FILE]", each part a shell word: the command's
