@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,13 +28,11 @@
 namespace platform::interrupt {
 namespace {
 
-// A process as the process table shows it; the start time tells a process from a later one that
-// was given the same number.
+// A process as the process table shows it.
 struct ProcessEntry {
     pid_t pid = 0;
     pid_t group = 0;
     pid_t session = 0;
-    unsigned long long start_time = 0;
 };
 
 struct Record {
@@ -42,8 +41,9 @@ struct Record {
     std::multiset<pid_t> groups;
     std::multiset<std::filesystem::path> paths;
     std::function<void()> last_words;
-    // The children the process had before it started any: never ended, nor their sessions.
-    std::vector<ProcessEntry> prior_children;
+    // Set once the process reaps orphans and had no child of its own then: every child it has
+    // since is a tool it started or what such a tool left.
+    std::atomic<bool> adopting{false};
     // Set once everything has been undone and the mutex is held for good.
     std::atomic<bool> undone{false};
 };
@@ -86,22 +86,18 @@ std::vector<ProcessEntry> children() {
         const ssize_t size = file.is_open() ? ::read(file.get(), stat, sizeof stat - 1) : -1;
         if (size <= 0) continue;
         stat[size] = '\0';
-        // "pid (name) state ppid pgrp session ... starttime ...": the name may hold anything, so
-        // read from its last ')'; the start time is the 22nd field.
+        // "pid (name) state ppid pgrp session ...": the name may hold anything, so read from its
+        // last ')'.
         const char* name_end = std::strrchr(stat, ')');
         char state = 0;
         long parent = 0;
         long group = 0;
         long session = 0;
-        unsigned long long start_time = 0;
         if (name_end != nullptr &&
-            std::sscanf(name_end + 1,
-                        " %c %ld %ld %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
-                        "%*s %llu",
-                        &state, &parent, &group, &session, &start_time) == 5 &&
+            std::sscanf(name_end + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) == 4 &&
             parent == self) {
-            found.push_back({static_cast<pid_t>(pid), static_cast<pid_t>(group),
-                             static_cast<pid_t>(session), start_time});
+            found.push_back(
+                {static_cast<pid_t>(pid), static_cast<pid_t>(group), static_cast<pid_t>(session)});
         }
     }
     return found;
@@ -112,21 +108,11 @@ bool has_children() {
     return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
-// Whether ending `child` could reach a process this process did not start: a child it had before
-// it started any, or anything in the process's own session or in such a child's. Every child
-// started here leads a session of its own, and what it starts can never join an older one.
-bool not_ours(const ProcessEntry& child, const std::vector<ProcessEntry>& prior) {
-    if (child.session == ::getsid(0)) return true;
-    for (const ProcessEntry& before : prior) {
-        if (before.pid == child.pid && before.start_time == child.start_time) return true;
-        if (before.session == child.session) return true;
-    }
-    return false;
-}
-
 // Ends what the process adopted, and what those leave behind in turn, until no child of its
-// making remains.
-void end_adopted(const std::vector<ProcessEntry>& prior) {
+// making remains. Only called when the process had no child of its own as it began adopting, so
+// every child is a tool or what a tool left; but for one in the process's own session, which a
+// suite's own code may have started.
+void end_adopted() {
     constexpr int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
         pid_t reaped = 0;
@@ -136,7 +122,7 @@ void end_adopted(const std::vector<ProcessEntry>& prior) {
         if (reaped < 0 && errno == ECHILD) return;
         bool ended = false;
         for (const ProcessEntry& child : children()) {
-            if (not_ours(child, prior)) continue;
+            if (child.session == ::getsid(0)) continue;
             if (child.group > 0 && child.group != ::getpgrp()) ::killpg(child.group, SIGKILL);
             ::kill(child.pid, SIGKILL);
             ended = true;
@@ -150,7 +136,7 @@ void end_adopted(const std::vector<ProcessEntry>& prior) {
 void undo(Record& state) {
     state.undone = true;
     for (const pid_t group : state.groups) ::killpg(group, SIGKILL);
-    end_adopted(state.prior_children);
+    if (state.adopting) end_adopted();
     for (const auto& path : state.paths) {
         if (const auto failure = remove_tree(path)) {
             (void)write_all(STDERR_FILENO, "warning: " + describe(*failure) + "\n");
@@ -158,12 +144,8 @@ void undo(Record& state) {
     }
 }
 
-[[noreturn]] void undo_and_die(int signal) {
-    Record& state = record();
-    // Never released: from here on, nothing is made, recorded or forgotten any more.
-    state.mutex.lock();
-    undo(state);
-    if (state.last_words) state.last_words();
+// Ends the process by `signal` with its default effect, so that the caller sees it.
+[[noreturn]] void die_by(int signal) {
     std::signal(signal, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -172,6 +154,82 @@ void undo(Record& state) {
     ::raise(signal);
     // Should the signal be held up anyway, end as a shell would report it.
     std::_Exit(128 + signal);
+}
+
+[[noreturn]] void undo_and_die(int signal) {
+    Record& state = record();
+    // Never released: from here on, nothing is made, recorded or forgotten any more.
+    state.mutex.lock();
+    undo(state);
+    if (state.last_words) state.last_words();
+    die_by(signal);
+}
+
+// Ends the waiting process as the runner ended.
+[[noreturn]] void end_alike(int status) {
+    if (!WIFSIGNALED(status)) std::_Exit(WEXITSTATUS(status));
+    // The runner has written whatever core file there is to write.
+    rlimit core{};
+    if (::getrlimit(RLIMIT_CORE, &core) == 0) {
+        core.rlim_cur = 0;
+        (void)::setrlimit(RLIMIT_CORE, &core);
+    }
+    die_by(WTERMSIG(status));
+}
+
+// The original process's whole work once it has split: it passes the handled signals on to the
+// runner and reaps its children (the runner and those it had before) until the runner ends.
+[[noreturn]] void wait_for_runner(pid_t runner, const sigset_t& forwarded) {
+    sigset_t awaited = forwarded;
+    sigaddset(&awaited, SIGCHLD);
+    for (;;) {
+        int status = 0;
+        pid_t reaped = 0;
+        while ((reaped = ::waitpid(-1, &status, WNOHANG)) > 0) {
+            if (reaped == runner) end_alike(status);
+        }
+        if (reaped < 0 && errno == ECHILD) std::_Exit(EXIT_FAILURE);
+        siginfo_t info{};
+        const int signal = ::sigwaitinfo(&awaited, &info);
+        if (signal > 0 && signal != SIGCHLD) ::kill(runner, signal);
+    }
+}
+
+// The signal the runner gets should the waiting process die without passing one on (SIGKILL): one
+// that it handles, so that it undoes its work, where there is one.
+int orphaned_runner_signal(const sigset_t& handled) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        if (sigismember(&handled, signal) == 1) return signal;
+    }
+    return SIGKILL;
+}
+
+// Leaves the children the process has (a shell that replaced itself by this program with `exec`
+// hands its own over) to the original process, which never adopts what they leave behind: the
+// work goes on in a new child, which returns from here. Returns false, unsplit, when no child can
+// be made. Must run while the process has a single thread.
+bool leave_prior_children() {
+    const sigset_t forwarded = signals_to_handle();
+    sigset_t blocked = forwarded;
+    sigaddset(&blocked, SIGCHLD);
+    sigset_t previous_mask;
+    ::sigprocmask(SIG_BLOCK, &blocked, &previous_mask);
+    // With SIGCHLD ignored, the runner would vanish on exit without a status to pass on.
+    struct sigaction previous_child_action {};
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &default_action, &previous_child_action);
+    const pid_t original = ::getpid();
+    const pid_t runner = ::fork();
+    if (runner > 0) wait_for_runner(runner, forwarded);
+    if (runner < 0) ::sigaction(SIGCHLD, &previous_child_action, nullptr);
+    ::sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+    if (runner < 0) return false;
+    const int orphaned = orphaned_runner_signal(forwarded);
+    ::prctl(PR_SET_PDEATHSIG, orphaned);
+    // The original process may have died before the runner asked to hear of it.
+    if (::getppid() != original) die_by(orphaned);
+    return true;
 }
 
 // Started once per process and never stopped: the handled signals stay blocked in the threads
@@ -193,14 +251,14 @@ void start_signal_thread(sigset_t set) {
 Recording::Recording() : lock_(record().mutex) {}
 
 void adopt_orphans() {
-    // The process table is read only in the rare start with children, such as after `exec`.
-    if (has_children()) {
-        std::vector<ProcessEntry> prior = children();
-        const std::lock_guard lock(record().mutex);
-        record().prior_children = std::move(prior);
-    }
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    Record& state = record();
+    if (state.adopting) return;
+    // Adopting with children of its own would bring what they leave (daemons included) here.
+    if (has_children() && !leave_prior_children()) return;
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) state.adopting = true;
 }
+
+bool adopts_orphans() { return record().adopting; }
 
 void undo_all() {
     Record& state = record();

@@ -38,15 +38,21 @@ void untrack_path(const std::filesystem::path& path);
 
 // Makes the process the reaper of its orphaned descendants (on Linux), so that processes which
 // left a child's group (a new session, a group of their own) come back to it and can be ended.
-// Call it before starting any child: the children the process has at that moment (a shell that
-// replaced itself by this program may have started some) are not its doing and are never ended.
+// Call it first, while the process has one thread. A process that has children already (a shell
+// that replaced itself by this program with `exec` hands its own over) splits in two: the original
+// keeps them, adopts nothing, passes SIGINT, SIGTERM, SIGHUP and SIGQUIT (unless ignored) on and
+// ends as the other ends; the other returns here and adopts, and gets one of those signals should
+// the original die first. Should it be unable to split, it returns without adopting. Later calls
+// do nothing.
 void adopt_orphans();
+
+// Whether adopt_orphans made the process the reaper: every orphan of what it started comes back.
+bool adopts_orphans();
 
 // For every way the process ends, early or not: kills every tracked process group and every
 // process the process adopted (with its group), then removes every tracked path, naming on
-// standard error what cannot be removed. Processes of the process's own session, and the children
-// it had before it adopted orphans, are left alone: no child started here stays in that session.
-// Nothing is made, recorded or forgotten afterwards.
+// standard error what cannot be removed. Processes of the process's own session are left alone:
+// no child started here stays in that session. Nothing is made, recorded or forgotten afterwards.
 void undo_all();
 
 // While it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT (unless the process ignores them) are taken

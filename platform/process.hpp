@@ -45,8 +45,9 @@ enum class ExitDetection { descriptor_when_available, polling };
 // it runs, and waits for it (within its time limit, if it has one). Input that the program leaves
 // unread, by closing its input or exiting, is dropped quietly; the broken pipe raises no SIGPIPE
 // in the caller, whose signal mask and dispositions stay as they were. Inside a ProcessScope the
-// group is ended when the scope closes, otherwise before returning; on every way out the program
-// is waited for. Returns the error that kept the program from starting or from being waited for.
+// group is handed to it (reaped at once when nothing of it runs any more, otherwise ended when the
+// scope closes); outside one it is ended before returning. On every way out the program is waited
+// for. Returns the error that kept the program from starting or from being waited for.
 std::variant<CapturedOutput, OsError> run_to_completion(
     const Command& command, ExitDetection detection = ExitDetection::descriptor_when_available);
 

@@ -40,4 +40,25 @@ std::size_t ProcessGroup::end() {
     return killed;
 }
 
+bool ProcessGroup::reap_if_finished() {
+    // Only where every orphan comes back here is each live member of the group a child of this
+    // process or a descendant of one in the group. Without WEXITED a zombie is not waitable, so
+    // ECHILD says that no live child is in the group. Missed: a member that moved to another
+    // group of the tool's session and started a process that rejoined this one; the end of the
+    // process ends it with what it adopted, and the group's number stays taken while its session
+    // lives, so it never names another group meanwhile.
+    if (leader_ <= 0 || !interrupt::adopts_orphans()) return false;
+    siginfo_t info{};
+    if (::waitid(P_PGID, static_cast<id_t>(leader_), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 ||
+        errno != ECHILD) {
+        return false;
+    }
+    // The leader and any member that exited after it.
+    while (::waitpid(-leader_, nullptr, WNOHANG) > 0) {
+    }
+    interrupt::untrack_process_group(leader_);
+    leader_ = -1;
+    return true;
+}
+
 }  // namespace platform

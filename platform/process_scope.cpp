@@ -17,6 +17,13 @@ ProcessScope::~ProcessScope() { (void)close(); }
 
 ProcessScope* ProcessScope::current() { return current_scope; }
 
+void ProcessScope::keep(ProcessGroup group) {
+    // A member that ends as its group's streams close may still be exiting when its run looks:
+    // its group goes with the next run instead of staying until the scope closes.
+    std::erase_if(groups_, [](ProcessGroup& kept) { return kept.reap_if_finished(); });
+    if (!group.reap_if_finished()) groups_.push_back(std::move(group));
+}
+
 ProcessScope::Closing ProcessScope::close() {
     Closing closing;
     if (!open_) return closing;

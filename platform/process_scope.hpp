@@ -12,8 +12,9 @@
 
 namespace platform {
 
-// While a ProcessScope lives on a thread, children that run_to_completion waited for there keep
-// their process groups, and temporary directories released there stay, until the scope closes.
+// While a ProcessScope lives on a thread, children that run_to_completion waited for there and
+// that left something running keep their process groups, and temporary directories released there
+// stay, until the scope closes.
 // Closing ends the groups first and then removes the directories, so nothing a child left
 // running outlives the scope or writes into a directory after its removal. What escaped the
 // groups ends with the process, which then removes the directories once more.
@@ -34,7 +35,10 @@ public:
     // The calling thread's open scope, or nullptr.
     static ProcessScope* current();
 
-    void keep(ProcessGroup group) { groups_.push_back(std::move(group)); }
+    // Takes the group of a run that has ended: reaps it at once when nothing of it runs any more,
+    // so that a case of many runs holds no zombies, and keeps it otherwise. Either way, reaps the
+    // groups kept earlier whose processes have all ended since.
+    void keep(ProcessGroup group);
     void keep(std::filesystem::path directory) { directories_.push_back(std::move(directory)); }
 
 private:

@@ -1,10 +1,13 @@
 #include "platform/process_scope.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 #include "platform/interrupt.hpp"
 #include "platform/process.hpp"
@@ -23,6 +26,29 @@ bool has_ended(pid_t pid) {
     const auto name_end = stat.rfind(')');
     return name_end == std::string::npos || name_end + 2 >= stat.size() ||
            stat[name_end + 2] == 'Z' || stat[name_end + 2] == 'X';
+}
+
+// Whether this process has a child, running or exited.
+bool has_a_child() {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0;
+}
+
+// How many children this process has, running or exited, from the process table.
+std::size_t children_of_this_process() {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) continue;
+        const auto name_end = stat.rfind(')');
+        if (name_end == std::string::npos) continue;
+        std::istringstream fields(stat.substr(name_end + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == ::getpid()) ++count;
+    }
+    return count;
 }
 
 // Runs a tool that leaves a sleeping child behind, and returns the child's pid.
@@ -55,6 +81,40 @@ TEST(ProcessScope, EndsWhatToolsLeftRunningThenRemovesTheDirectories) {
     EXPECT_TRUE(has_ended(left));
     EXPECT_FALSE(fs::exists(home));
     EXPECT_EQ(ProcessScope::current(), nullptr);
+}
+
+TEST(ProcessScope, ARunIsReapedAsItEndsUnlessItLeftSomethingRunning) {
+    interrupt::adopt_orphans();
+    ASSERT_FALSE(has_a_child()) << "a child from before the test";
+    ProcessScope scope;
+    int runs_leaving_a_child = 0;
+    for (int run = 0; run < 2000; ++run) {
+        ASSERT_TRUE(std::holds_alternative<CapturedOutput>(run_to_completion(Command{"/bin/true"})));
+        if (has_a_child()) ++runs_leaving_a_child;
+    }
+    EXPECT_EQ(runs_leaving_a_child, 0);
+
+    // The child outlives its tool, comes back here and ends as the streams close: the group has
+    // two processes to reap, and the child may still be exiting when its run looks.
+    const Command outlived = Command{"bash"}.arg("-c").arg("sleep 0.01 & exit 0");
+    std::size_t most_children = 0;
+    for (int run = 0; run < 30; ++run) {
+        ASSERT_TRUE(std::holds_alternative<CapturedOutput>(run_to_completion(outlived)));
+        most_children = std::max(most_children, children_of_this_process());
+    }
+    EXPECT_LE(most_children, 2u);
+
+    // A later run still reaches what an earlier one left, as a listener started to prepare a case.
+    const pid_t left = run_leaving_a_child();
+    ASSERT_GT(left, 0);
+    const auto reached = run_to_completion(
+        Command{"bash"}.arg("-c").arg("kill -0 " + std::to_string(left)));
+    ASSERT_TRUE(std::holds_alternative<CapturedOutput>(reached));
+    EXPECT_EQ(std::get<CapturedOutput>(reached).status.code(), 0);
+
+    EXPECT_EQ(scope.close().processes_ended, 1u);
+    EXPECT_TRUE(has_ended(left));
+    EXPECT_FALSE(has_a_child());
 }
 
 TEST(ProcessScope, ToolsThatCleanUpAfterThemselvesLeaveNothingToReport) {

@@ -75,6 +75,9 @@ void return_long_blocks_when_freed() {
 }  // namespace
 
 void run_tests(Registry registry, Afterword afterword) {
+    // Processes that leave a tool's group still end with the run. First, while the process has a
+    // single thread: it may split in two.
+    platform::interrupt::adopt_orphans();
     // A closed standard output is an output error to report, not a reason to die; the tools get
     // the default back when they start.
     std::signal(SIGPIPE, SIG_IGN);
@@ -85,8 +88,6 @@ void run_tests(Registry registry, Afterword afterword) {
         (void)platform::write_all(STDERR_FILENO, "error: the command line could not be read\n");
         std::exit(failure_status);
     }
-    // Processes that leave a tool's group still end with the run.
-    platform::interrupt::adopt_orphans();
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
     const bool terminal = platform::is_terminal(STDOUT_FILENO);
     std::optional<platform::interrupt::Handling> interrupts;

@@ -12,6 +12,7 @@ using Afterword = void (*)();
 // Reads the process's command line and environment, then prints the help text, lists the
 // selection, or runs it, and calls `afterword` when one is given. Returns when that succeeded;
 // ends the process with status 101 otherwise.
+// Call it before the process starts any thread: it may split the process (see adopt_orphans).
 void run_tests(Registry registry, Afterword afterword = nullptr);
 
 }  // namespace runner

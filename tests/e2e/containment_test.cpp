@@ -110,6 +110,81 @@ TEST_F(Containment, ChildrenTheRunnerHadBeforeItStartedAnyToolOutliveItsRun) {
         << read_file(log);
 }
 
+TEST_F(Containment, WhatChildrenTheRunnerHadBeforeItStartedLeaveOutlivesItsRun) {
+    // The shell's child starts a daemon while the suite runs (once a tool has started), so the
+    // daemon is orphaned mid-run; the tool waits for it. A run without the shell gets the same
+    // tool, its wait already over.
+    const fs::path started = scratch() / "started";
+    const fs::path ready = scratch() / "ready";
+    const fs::path daemon = scratch() / "daemon";
+    const Leftovers daemon_leftovers{daemon};
+    const std::string wait_for = "for ((i = 0; i < 500; i++)); do [ -s '";
+    fake_tool("[ \"$1\" = list ] && exit 1\necho > '" + started.string() + "'\n" + wait_for +
+              ready.string() + "' ] && break; sleep 0.01; done\necho STOPPED:nosuchid >&2; exit 0");
+    const std::string shell_child =
+        "(" + wait_for + started.string() + "' ] && break; sleep 0.01; done\n"
+        "setsid -f sh -c 'echo $$ > \"$0\"; exec sleep 30' '" + daemon.string() + "'\n" +
+        wait_for + daemon.string() + "' ] && break; sleep 0.01; done\necho > '" +
+        ready.string() + "') >/dev/null 2>&1 </dev/null &\n";
+    const std::string suite_line = "exec '" + std::string(SUITE_PATH) + "' \"$@\"";
+    // Passing, and failing with 101; one case at a time, so that the reports come in one order.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--exact", "golden_stop_nonexistent"},
+          std::vector<std::string>{"--test-threads", "1", "--exact", "golden_stop_nonexistent",
+                                   "golden_list_empty"}}) {
+        SCOPED_TRACE(arguments.size());
+        write_file(ready, "\n");
+        const Result direct = suite(arguments);
+        for (const fs::path& file : {started, ready, daemon}) fs::remove(file);
+
+        std::vector<std::string> line = {"-c", shell_child + suite_line, "bash"};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        const Result wrapped = run("bash", line, with_root({{"TMPDIR", homes().string()}}));
+        EXPECT_EQ(wrapped.status, direct.status);
+        EXPECT_EQ(normalised(wrapped.out), normalised(direct.out));
+        EXPECT_EQ(wrapped.err, direct.err);
+        ASSERT_EQ(pids_in(daemon).size(), 1u) << "the daemon did not start";
+        const pid_t pid = pids_in(daemon).front();
+        EXPECT_FALSE(has_ended(pid)) << "the suite ended a daemon it did not start";
+        ::kill(pid, SIGKILL);
+    }
+}
+
+TEST_F(Containment, ARunBehindTheProcessKeepingEarlierChildrenIsInterruptedThroughIt) {
+    // The process the shell became keeps the shell's child and waits for the run: a signal it
+    // gets reaches the run, and killing it ends the run all the same.
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string name = std::to_string(signal);
+        const fs::path homes = scratch() / ("homes-" + name);
+        const fs::path pids = scratch() / ("pids-" + name);
+        const fs::path sibling = scratch() / ("sibling-" + name);
+        const fs::path log = scratch() / ("log-" + name);
+        fs::create_directory(homes);
+        const Leftovers leftovers{pids};
+        const Leftovers sibling_leftovers{sibling};
+        fake_tool("sleep 30 & echo \"$! $$\" >> '" + pids.string() + "'; sleep 30");
+        BackgroundSuite suite({"--exact", "golden_stop_nonexistent"}, homes, log, with_root(),
+                              "sleep 300 >/dev/null 2>&1 & echo $! > '" + sibling.string() + "'");
+        ASSERT_GT(suite.pid(), 0);
+        ASSERT_TRUE(eventually([&] { return pids_in(pids).size() >= 2; }, seconds(20)))
+            << read_file(log);
+
+        ASSERT_EQ(::kill(suite.pid(), signal), 0);
+        const int status = suite.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "wait status " << status << "\n" << read_file(log);
+        for (const pid_t pid : pids_in(pids)) {
+            EXPECT_TRUE(eventually([pid] { return has_ended(pid); }, seconds(10)))
+                << "process " << pid << " outlived the run";
+        }
+        EXPECT_TRUE(eventually([&] { return fs::is_empty(homes); }, seconds(10)))
+            << "a home was left behind";
+        ASSERT_EQ(pids_in(sibling).size(), 1u);
+        EXPECT_FALSE(has_ended(pids_in(sibling).front())) << "the shell's child was ended";
+    }
+}
+
 TEST_F(Containment, AHomeThatAnEscapedProcessReCreatesIsRemovedWithTheRun) {
     // Each case's tool leaves a process in a new session that brings the home back once the case
     // has removed it.

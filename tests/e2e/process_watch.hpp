@@ -64,12 +64,18 @@ struct Leftovers {
 // The suite started without waiting for it: no input, its output going to `log`, its homes in
 // `temp_dir`, `variables` in place of this process's values of theirs, and the default action for
 // the interrupting signals whatever this process inherited (a script's background job ignores
-// SIGINT, for one). Killed and reaped at the end unless waited for.
+// SIGINT, for one). With `before_exec`, a bash runs that command line first and then replaces
+// itself by the suite. Killed and reaped at the end unless waited for.
 class BackgroundSuite {
 public:
     BackgroundSuite(const std::vector<std::string>& arguments, const fs::path& temp_dir,
-                    const fs::path& log, const Environment& variables = {}) {
+                    const fs::path& log, const Environment& variables = {},
+                    const std::string& before_exec = {}) {
         std::vector<std::string> argument_strings = {SUITE_PATH};
+        if (!before_exec.empty()) {
+            argument_strings = {"/bin/bash", "-c", before_exec + "\nexec \"$0\" \"$@\"",
+                                SUITE_PATH};
+        }
         argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = {"TMPDIR=" + temp_dir.string()};
         for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
@@ -101,7 +107,7 @@ public:
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &interrupting);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (::posix_spawn(&pid_, SUITE_PATH, &actions, &attributes, argv.data(),
+        if (::posix_spawn(&pid_, argv.front(), &actions, &attributes, argv.data(),
                           envp.data()) != 0) {
             pid_ = -1;
         }
