@@ -15,7 +15,7 @@ PUBLIC_HEADERS = [
     "platform/utf8.hpp",
     "runner/assertions.hpp",
     "runner/capture.hpp",
-    "runner/entry.hpp",
+    "runner/main/entry.hpp",
     "runner/failure.hpp",
     "runner/registry.hpp",
     "runner/source_position.hpp",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "runner/failure.hpp"
 #include "tests/golden_vask.hpp"
@@ -30,6 +31,7 @@ private:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (!std::holds_alternative<golden::Settings>(golden::suite_settings())) return 101;
     for (const runner::RegistryEntry& entry : golden::registry) {
         const std::string name(entry.name);
         const runner::CaseFunction function = entry.function;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/synthetic_registry.hpp"
-#include "runner/invocation.hpp"
+#include "runner/main/invocation.hpp"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <re2/re2.h>
 
 #include "fuzz/fuzz_support.hpp"
-#include "tests/case_files.hpp"
-#include "tests/masking.hpp"
+#include "snapshot/formats/directory/case_files.hpp"
+#include "snapshot/compare/masking.hpp"
 
 namespace {
 

@@ -61,13 +61,25 @@ std::string equality_failure_message(std::string_view left_display, std::string_
 
 void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
                   SourcePosition where) {
+    assert_equal(left, right, message, {}, where);
+}
+
+void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
+                  std::vector<Mismatch> mismatches, SourcePosition where) {
     if (left != right) {
-        fail(equality_failure_message(std::to_string(left), std::to_string(right), message), where);
+        fail(equality_failure_message(std::to_string(left), std::to_string(right), message),
+             std::move(mismatches), where);
     }
 }
 
 void assert_equal_bytes(std::string_view left, std::string_view right,
                         std::optional<std::string_view> message, SourcePosition where) {
+    assert_equal_bytes(left, right, message, {}, where);
+}
+
+void assert_equal_bytes(std::string_view left, std::string_view right,
+                        std::optional<std::string_view> message, std::vector<Mismatch> mismatches,
+                        SourcePosition where) {
     if (left == right) return;
     // The displays of a large output run to hundreds of megabytes: the message is sized first
     // and written once, with no display built apart from it.
@@ -78,7 +90,7 @@ void assert_equal_bytes(std::string_view left, std::string_view right,
     out = write_display(out, left);
     out = write_text(out, right_label);
     write_display(out, right);
-    fail(std::move(text), where);
+    fail(std::move(text), std::move(mismatches), where);
 }
 
 void assert_that(bool condition, std::string_view condition_text, SourcePosition where) {

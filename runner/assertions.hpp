@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure.hpp"
 
@@ -17,10 +18,18 @@ std::string equality_failure_message(std::string_view left_display, std::string_
 
 void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
                   SourcePosition where = SourcePosition::current());
+// The same, a failure carrying `mismatches`.
+void assert_equal(std::int64_t left, std::int64_t right, std::optional<std::string_view> message,
+                  std::vector<Mismatch> mismatches,
+                  SourcePosition where = SourcePosition::current());
 
 // Shows each side as its bytes in decimal: "[111, 107, 10]".
 void assert_equal_bytes(std::string_view left, std::string_view right,
                         std::optional<std::string_view> message,
+                        SourcePosition where = SourcePosition::current());
+// The same, a failure carrying `mismatches`.
+void assert_equal_bytes(std::string_view left, std::string_view right,
+                        std::optional<std::string_view> message, std::vector<Mismatch> mismatches,
                         SourcePosition where = SourcePosition::current());
 
 // Raises "assertion failed: " followed by `condition_text` unless `condition` holds.

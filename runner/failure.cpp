@@ -9,7 +9,9 @@
 
 namespace runner {
 
-void fail(std::string message, SourcePosition position) {
+void fail(std::string message, SourcePosition position) { fail(std::move(message), {}, position); }
+
+void fail(std::string message, std::vector<Mismatch> mismatches, SourcePosition position) {
     if (std::uncaught_exceptions() > 0) {
         // A second failure while one unwinds: the process cannot go on, so save what it has.
         if (const std::string* captured = current_capture()) {
@@ -19,7 +21,7 @@ void fail(std::string message, SourcePosition position) {
         std::abort();
     }
     emit_failure_notice(position, message);
-    throw Failure(std::move(message), position);
+    throw Failure(std::move(message), position, std::move(mismatches));
 }
 
 }  // namespace runner

@@ -4,23 +4,38 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "source_position.hpp"
 
 namespace runner {
 
+// One thing a failed check found to differ, for a report or a review to read without parsing the
+// message: what it is, where the expectation lives, and the two sides' bytes.
+struct Mismatch {
+    std::string label;     // such as "exit code", "stdout" or "home/a/b"
+    std::string path;      // the expectation's file, when it has one
+    std::string expected;  // empty where there was no expectation
+    std::string actual;
+
+    bool operator==(const Mismatch&) const = default;
+};
+
 class Failure : public std::exception {
 public:
-    Failure(std::string message, SourcePosition position)
-        : message_(std::move(message)), position_(position) {}
+    Failure(std::string message, SourcePosition position, std::vector<Mismatch> mismatches = {})
+        : message_(std::move(message)), position_(position), mismatches_(std::move(mismatches)) {}
 
     const std::string& message() const { return message_; }
     SourcePosition position() const { return position_; }
+    const std::vector<Mismatch>& mismatches() const { return mismatches_; }
+    std::vector<Mismatch> take_mismatches() { return std::move(mismatches_); }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     std::string message_;
     SourcePosition position_;
+    std::vector<Mismatch> mismatches_;
 };
 
 // Writes the failure notice of the calling thread (into its captured output, or to standard error
@@ -28,5 +43,8 @@ private:
 // thread, it cannot be caught: it writes what was captured to standard output, the notice to
 // standard error, and aborts the process so that nothing is lost.
 [[noreturn]] void fail(std::string message, SourcePosition where = SourcePosition::current());
+// The same, the failure carrying what differs beside its message.
+[[noreturn]] void fail(std::string message, std::vector<Mismatch> mismatches,
+                       SourcePosition where = SourcePosition::current());
 
 }  // namespace runner

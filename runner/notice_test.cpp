@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "runner/capture.hpp"
-#include "runner/invocation.hpp"
+#include "runner/main/invocation.hpp"
 #include "runner/execution/execution.hpp"
 #include "runner/execution/execution_test_support.hpp"
 #include "runner/failure.hpp"

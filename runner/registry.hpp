@@ -1,10 +1,12 @@
 #pragma once
 // The static description of a suite's cases, as a suite hands it to the runner.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "source_position.hpp"
 
@@ -21,11 +23,41 @@ struct FailureExpectation {
     bool expects_failure() const { return mode != Mode::none; }
 };
 
-using CaseFunction = void (*)();
+// What the runner calls to run a case: a plain function, or a function bound to data of its own,
+// so that one function serves many cases made at run time, each carrying what it runs on.
+class CaseFunction {
+public:
+    constexpr CaseFunction() = default;
+    constexpr CaseFunction(std::nullptr_t) {}
+    // Any function or captureless lambda without parameters.
+    template <typename Function>
+        requires std::is_convertible_v<Function, void (*)()>
+    constexpr CaseFunction(Function function) : plain_(function) {}
 
-struct RegistryEntry;
-// A case made at run time: one function serves many such cases and is handed its own entry.
-using EntryFunction = void (*)(const RegistryEntry&);
+    // `run(data)`; `data` must outlive every call.
+    template <auto run, typename Data>
+    static constexpr CaseFunction bound(const Data& data) {
+        CaseFunction function;
+        function.bound_ = [](const void* bound_data) { run(*static_cast<const Data*>(bound_data)); };
+        function.data_ = &data;
+        return function;
+    }
+
+    void operator()() const {
+        if (bound_ != nullptr) {
+            bound_(data_);
+        } else {
+            plain_();
+        }
+    }
+    constexpr explicit operator bool() const { return plain_ != nullptr || bound_ != nullptr; }
+    constexpr bool operator==(std::nullptr_t) const { return !static_cast<bool>(*this); }
+
+private:
+    void (*plain_)() = nullptr;
+    void (*bound_)(const void*) = nullptr;
+    const void* data_ = nullptr;
+};
 
 // Every field but `name` and `function` has a default, so an entry can name only what it sets.
 struct RegistryEntry {
@@ -42,8 +74,6 @@ struct RegistryEntry {
     CaseFunction function = nullptr;
     // A benchmark entry runs after the cases when benchmarks are asked for.
     bool benchmark = false;
-    // Called instead of `function` when set.
-    EntryFunction entry_function = nullptr;
 
     // Where the entry starts, as a failure names it.
     constexpr SourcePosition start() const {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 #include <utility>
 
 #include "golden/platform/file.hpp"
@@ -14,10 +15,12 @@
 #include "golden/runner/assertions.hpp"
 #include "golden/runner/capture.hpp"
 #include "golden/runner/failure.hpp"
+#include "snapshot/compare/exit_code_text.hpp"
+#include "snapshot/store/golden_files.hpp"
+#include "snapshot/store/update_policy.hpp"
+#include "snapshot/tool/golden_mismatch.hpp"
+#include "snapshot/tool/shell_word.hpp"
 #include "tests/golden_case.hpp"
-#include "tests/golden_mismatch.hpp"
-#include "tests/golden_settings.hpp"
-#include "tests/golden_update.hpp"
 
 namespace golden {
 namespace {
@@ -34,8 +37,8 @@ std::string read_golden_file(const std::filesystem::path& path,
     return std::move(std::get<std::string>(content));
 }
 
-std::vector<std::pair<std::string, std::string>> environment_overrides(
-    const std::filesystem::path& home, const std::filesystem::path& tool) {
+EnvironmentOverrides environment_overrides(const std::filesystem::path& home,
+                                           const std::filesystem::path& tool) {
     const std::string tool_text = forward_slashes(tool);
     return {{"HOME", home.string()},
             {"USERPROFILE", home.string()},
@@ -44,42 +47,27 @@ std::vector<std::pair<std::string, std::string>> environment_overrides(
             {"LIVE", tool_text + " live"}};
 }
 
-std::filesystem::path tool_path() { return settings().tool_override.value_or(default_tool_path()); }
-
 // Under a build system that runs the suite from copies of its files (`bazel run`), update mode
 // reads and writes the workspace's own golden files instead.
-std::filesystem::path golden_files_dir() {
-    if (settings().update && settings().update_workspace) {
-        return *settings().update_workspace / "tests/golden/vask";
-    }
-    return golden_dir();
-}
-
 std::filesystem::path golden_path(std::string_view case_name, std::string_view suffix) {
-    return golden_files_dir() / (std::string(case_name) + std::string(suffix));
+    return golden_files_dir(vask()) / (std::string(case_name) + std::string(suffix));
 }
 
 }  // namespace
 
-std::string read_error(const std::filesystem::path& path, std::string_view description) {
-    return "Failed to read " + path.string() + ": " + std::string(description);
+const std::variant<Settings, std::string>& suite_settings() {
+    return startup_settings({GOLDEN_PROJECT_ROOT, "VASK_BINARY", "//:golden_vask"});
 }
 
-std::filesystem::path golden_dir() { return settings().project_root / "tests/golden/vask"; }
-
-std::filesystem::path cases_dir() { return golden_files_dir() / "cases"; }
-
-std::filesystem::path default_tool_path() {
-    return settings().project_root / "target" / "debug" / "vask";
+const ToolProfile& vask() {
+    static const ToolProfile profile{"vask", "target/debug/vask", "tests/golden/vask",
+                                     environment_overrides, setup_home};
+    return profile;
 }
 
-std::string forward_slashes(const std::filesystem::path& path) {
-    std::string text = platform::decode_utf8_lossy(path.string());
-    for (char& c : text) {
-        if (c == '\\') c = '/';
-    }
-    return text;
-}
+std::filesystem::path golden_dir() { return golden::golden_dir(vask()); }
+
+std::filesystem::path default_tool_path() { return default_program(vask()); }
 
 std::string settings_text(std::string_view tool_text) {
     std::string text = R"({"env":{"VASK":")";
@@ -126,18 +114,6 @@ std::variant<platform::TempDir, platform::OsError> noted(
     return made;
 }
 
-// What stands at a program's path, for a program that could not start.
-std::string program_state(const std::string& program) {
-    if (program.find('/') == std::string::npos) return "it is looked up on PATH";
-    struct stat info {};
-    if (::stat(program.c_str(), &info) != 0) {
-        return "it does not exist (" + platform::OsError(errno).describe() + ")";
-    }
-    if (S_ISDIR(info.st_mode)) return "it is a directory";
-    if (::access(program.c_str(), X_OK) != 0) return "it exists but is not executable";
-    return "it exists and is executable";
-}
-
 }  // namespace
 
 CaseHome setup_home() {
@@ -151,22 +127,8 @@ CaseHome setup_home() {
     return home;
 }
 
-RunOutcome run_tool(const platform::Command& command,
-                    const std::optional<std::filesystem::path>& input_file) {
-    if (settings().diff) runner::print_err("ran: " + shell_line(command, input_file) + "\n");
-    RunOutcome outcome = platform::run_to_completion(command);
-    if (std::holds_alternative<platform::OsError>(outcome) && settings().diff) {
-        runner::print_err("note: " + command.program + " could not start: " +
-                          program_state(command.program) + "\n");
-    }
-    return outcome;
-}
-
 platform::Command tool_command(const std::filesystem::path& home) {
-    const std::filesystem::path tool = tool_path();
-    platform::Command command{tool.string(), {}, environment_overrides(home, tool)};
-    command.time_limit = settings().tool_time_limit;
-    return command;
+    return golden::tool_command(vask(), home);
 }
 
 platform::Command pipeline_command(std::string_view prefix, std::string_view suffix,
@@ -178,11 +140,6 @@ platform::Command pipeline_command(std::string_view prefix, std::string_view suf
     platform::Command command{"bash", {"-c", std::move(script)}, environment_overrides(home, tool)};
     command.time_limit = settings().tool_time_limit;
     return command;
-}
-
-std::int32_t exit_code_of(const platform::ExitStatus& status) {
-    const auto code = status.code();
-    return code ? static_cast<std::int32_t>(*code) : -1;
 }
 
 std::int32_t golden_exit_code(std::string_view case_name) {
@@ -202,34 +159,42 @@ std::string golden_stdout(std::string_view case_name) {
     return read_golden_file(golden_path(case_name, ".stdout"));
 }
 
-platform::CapturedOutput check_started(RunOutcome outcome, std::string_view start_message,
-                                       Position where) {
-    if (const auto* error = std::get_if<platform::OsError>(&outcome)) {
-        runner::fail(std::string(start_message) + ": " + error->diagnostic(), where);
+namespace {
+
+// Writes `bytes` when update mode takes the run's outcome; true when the check is done.
+bool updated(const std::filesystem::path& path, const std::function<bool()>& matches,
+             std::string_view bytes, const platform::CapturedOutput& output, Position where) {
+    const UpdateDecision decision = decide_update(matches, output);
+    switch (decision.action) {
+        case UpdateDecision::Action::keep:
+            return true;
+        case UpdateDecision::Action::write:
+            write_golden_file(path, bytes, where);
+            return true;
+        case UpdateDecision::Action::refuse:
+            note_not_updated(path, decision.reason);
+            return false;
+        case UpdateDecision::Action::compare:
+            break;
     }
-    auto& output = std::get<platform::CapturedOutput>(outcome);
-    if (output.output_cut_off()) {
-        runner::print_err("note: the tool exited but something it started kept its output open; "
-                          "reading stopped after the grace period\n");
-    }
-    if (const auto limit = settings().tool_time_limit; output.timed_out && limit) {
-        runner::print_err("note: the tool ran longer than " + seconds_text(*limit) +
-                          " s and was stopped\n");
-    }
-    return std::move(output);
+    return false;
 }
+
+}  // namespace
 
 void check_exit_code(std::string_view case_name, const platform::CapturedOutput& output,
                      Position where) {
     const std::int32_t actual = exit_code_of(output.status);
     const std::filesystem::path path = golden_path(case_name, ".exitcode");
-    if (settings().update && !holds_exit_code(path, actual) &&
-        update_golden_file(path, std::to_string(actual) + "\n", output, where)) {
+    const std::string actual_text = std::to_string(actual) + "\n";
+    if (updated(path, [&] { return holds_exit_code(path, actual); }, actual_text, output, where)) {
         return;
     }
     const std::int32_t expected = golden_exit_code(case_name);
-    if (actual != expected && settings().diff) print_mismatch(path, output);
+    if (actual == expected) return;
+    if (settings().diff) print_mismatch(path, output);
     runner::assert_equal(actual, expected, "exit code mismatch for " + std::string(case_name),
+                         {{"exit code", path.string(), std::to_string(expected) + "\n", actual_text}},
                          where);
 }
 
@@ -241,15 +206,19 @@ void check_stdout(std::string_view case_name, const platform::CapturedOutput& ou
         runner::fail("the tool's standard output was cut off after the grace period, so it was "
                      "not compared with " + path.string(), where);
     }
-    if (settings().update && !holds_bytes(path, output.standard_output) &&
-        update_golden_file(path, output.standard_output, output, where)) {
+    if (updated(path, [&] { return holds_bytes(path, output.standard_output); },
+                output.standard_output, output, where)) {
         return;
     }
-    const std::string expected = golden_stdout(case_name);
-    if (output.standard_output != expected && settings().diff) {
-        print_mismatch(path, output, expected);
-    }
-    runner::assert_equal_bytes(output.standard_output, expected, std::nullopt, where);
+    std::string expected = golden_stdout(case_name);
+    if (output.standard_output == expected) return;
+    if (settings().diff) print_mismatch(path, output, expected);
+    std::vector<runner::Mismatch> mismatches{
+        {"stdout", path.string(), std::move(expected), std::string(output.standard_output)}};
+    // The failure keeps the two sides; the message is made from them where they lie.
+    const std::string_view actual = mismatches.front().actual;
+    const std::string_view golden = mismatches.front().expected;
+    runner::assert_equal_bytes(actual, golden, std::nullopt, std::move(mismatches), where);
 }
 
 StderrText::StderrText(const platform::CapturedOutput& output)

@@ -3,29 +3,31 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "golden/platform/process.hpp"
-#include "golden/runner/source_position.hpp"
 #include "golden/runner/registry.hpp"
-#include "tests/case_home.hpp"
-#include "tests/exit_code_text.hpp"
-#include "tests/shell_word.hpp"
+#include "golden/runner/source_position.hpp"
+#include "snapshot/settings/golden_settings.hpp"
+#include "snapshot/tool/tool_profile.hpp"
+#include "snapshot/tool/tool_run.hpp"
 
 namespace golden {
 
 using Position = runner::SourcePosition;
 
+// The suite's settings, read from the environment at the first call (main makes it).
+const std::variant<Settings, std::string>& suite_settings();
+
+// The tool under test as the engine sees it: vask, its five variables, the settings file every
+// home holds, its golden directory.
+const ToolProfile& vask();
+
 // Fixture paths, all derived from the project root.
 std::filesystem::path golden_dir();
-// Where the data cases lie: below the golden directory, or below the workspace's under a build
-// system that runs the suite from copies (update mode writes there).
-std::filesystem::path cases_dir();
 std::filesystem::path default_tool_path();
-std::string forward_slashes(const std::filesystem::path& path);
 std::string settings_text(std::string_view tool_text);
 CaseHome setup_home();
 
@@ -33,16 +35,8 @@ CaseHome setup_home();
 platform::Command tool_command(const std::filesystem::path& home);
 platform::Command pipeline_command(std::string_view prefix, std::string_view suffix,
                                    const std::filesystem::path& home);
-using RunOutcome = std::variant<platform::CapturedOutput, platform::OsError>;
-// Runs the command; with GOLDEN_DIFF on, first writes into the case output the run as a line for
-// a shell (its standard input read from `input_file`, when it has one), and, when the command
-// cannot start, what stands at the program's path.
-RunOutcome run_tool(const platform::Command& command,
-                    const std::optional<std::filesystem::path>& input_file = {});
-std::int32_t exit_code_of(const platform::ExitStatus& status);
 
 // Golden files.
-std::string read_error(const std::filesystem::path& path, std::string_view description);
 std::int32_t golden_exit_code(std::string_view case_name);
 std::string golden_stdout(std::string_view case_name);
 
@@ -61,8 +55,6 @@ private:
 };
 
 // The checks; each raises its failure at the caller's position.
-platform::CapturedOutput check_started(RunOutcome outcome, std::string_view start_message,
-                                       Position where = Position::current());
 void check_exit_code(std::string_view case_name, const platform::CapturedOutput& output,
                      Position where = Position::current());
 void check_stdout(std::string_view case_name, const platform::CapturedOutput& output,

@@ -1,5 +1,6 @@
 #include "tests/golden_vask.hpp"
-#include "tests/golden_settings.hpp"
+#include "snapshot/settings/golden_settings.hpp"
+#include "snapshot/tool/shell_word.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,49 +13,11 @@
 namespace golden {
 namespace {
 
-TEST(ExitCodeFile, AcceptsOneSignedDecimalWithinSurroundingWhiteSpace) {
-    const std::pair<std::string_view, std::int32_t> cases[] = {
-        {"0\n", 0},
-        {"0\r\n", 0},
-        {" -1 ", -1},
-        {"+2", 2},
-        {"007", 7},
-        {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1},
-        {"\u00A0\u30003\u2029", 3},  // non-ASCII white space counts too
-        {"\t\v\f 42\n\n", 42},
-        {" \u00A0\t\u3000 5\n\u2029 \r\n", 5},  // the two kinds mixed
-    };
-    for (const auto& [text, value] : cases) {
-        const auto parsed = parse_exit_code(text);
-        ASSERT_TRUE(std::holds_alternative<std::int32_t>(parsed)) << text;
-        EXPECT_EQ(std::get<std::int32_t>(parsed), value) << text;
-    }
-}
-
-TEST(ExitCodeFile, RefusesEverythingElseWithItsReason) {
-    const std::pair<std::string_view, ExitCodeError> cases[] = {
-        {"", ExitCodeError::empty},
-        {" \n\t", ExitCodeError::empty},
-        {"+", ExitCodeError::invalid_digit},
-        {"-", ExitCodeError::invalid_digit},
-        {"1 2", ExitCodeError::invalid_digit},
-        {"0x1", ExitCodeError::invalid_digit},
-        {"1.0", ExitCodeError::invalid_digit},
-        {"+-1", ExitCodeError::invalid_digit},
-        {"\xEF\xBB\xBF" "0", ExitCodeError::invalid_digit},  // a byte-order mark is no white space
-        {"2147483648", ExitCodeError::above_range},
-        {"99999999999999999999", ExitCodeError::above_range},
-        {"-2147483649", ExitCodeError::below_range},
-    };
-    for (const auto& [text, error] : cases) {
-        const auto parsed = parse_exit_code(text);
-        ASSERT_TRUE(std::holds_alternative<ExitCodeError>(parsed)) << text;
-        EXPECT_EQ(std::get<ExitCodeError>(parsed), error) << text;
-    }
-}
+// The suite's settings, as its main reads them first.
+const bool settings_read = std::holds_alternative<Settings>(suite_settings());
 
 TEST(FixturePaths, DeriveFromTheProjectRoot) {
+    ASSERT_TRUE(settings_read);
     const std::filesystem::path root = settings().project_root;
     EXPECT_TRUE(std::filesystem::equivalent(root, GOLDEN_PROJECT_ROOT)) << root;
     EXPECT_EQ(golden_dir(), root / "tests" / "golden" / "vask");

@@ -11,10 +11,9 @@ from pathlib import Path
 
 ROOT = Path(sys.argv[1]) if len(sys.argv) > 1 and sys.argv[1] != "--self-test" \
     else Path(__file__).resolve().parent.parent
-LAYERS = ["platform", "runner", "tests", "vask"]
+LAYERS = ["platform", "runner", "snapshot", "tests", "vask"]
 # Lowest first: a unit may include units of its own level and of the levels below. A folder's level
-# holds its files, not its subfolders; the entry point sits above the runner's folders, though its
-# files live at runner/.
+# holds its files, not its subfolders.
 ORDER = [
     ["platform"],
     ["vask"],
@@ -23,7 +22,12 @@ ORDER = [
     ["runner/cli"],
     ["runner/report"],
     ["runner/execution"],
-    ["runner/entry", "runner/invocation"],
+    ["runner/main"],
+    ["snapshot/settings"],
+    ["snapshot/compare"],
+    ["snapshot/tool"],
+    ["snapshot/store"],
+    ["snapshot/formats/directory"],
     ["tests"],
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -6,7 +6,7 @@
 
 #include "golden/runner/assertions.hpp"
 #include "golden/runner/capture.hpp"
-#include "golden/runner/entry.hpp"
+#include "golden/runner/main/entry.hpp"
 #include "golden/runner/failure.hpp"
 #include "golden/runner/registry.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/temp_dir.hpp"
-#include "runner/invocation.hpp"
+#include "runner/main/invocation.hpp"
 #include "runner/report/output.hpp"
 #include "runner/execution/selection.hpp"
 

@@ -158,19 +158,31 @@ TEST(ExecutionSerial, AlternatesStartAndResultInRunOrderAndCounts) {
     EXPECT_TRUE(state.time_failures.empty());
 }
 
-// One function serving several cases tells them apart by the entry it is handed.
-void fails_unless_named_a(const RegistryEntry& entry) {
-    if (entry.name != "a") fail("called for " + std::string(entry.name));
+// One function serving several cases, each bound to data of its own.
+void fails_unless_a(const std::string& name) {
+    if (name != "a") {
+        fail("called for " + name, {Mismatch{"name", "names/" + name, "a", name}});
+    }
 }
 
-TEST(ExecutionSerial, AnEntryFunctionIsHandedItsOwnEntryInsteadOfCallingTheFunction) {
+TEST(ExecutionSerial, ABoundFunctionIsHandedItsOwnDataAndItsMismatchesReachTheResult) {
+    static const std::string a_data = "a";
+    static const std::string b_data = "b";
     RegistryEntry a = entry_of("a", fails);
     RegistryEntry b = entry_of("b", passes);
-    a.entry_function = b.entry_function = fails_unless_named_a;
-    const RunOutcome outcome = run({a, b}, 1);
-    EXPECT_EQ(names_in(outcome.report.final_state.passes), (Names{"a"}));
-    EXPECT_EQ(names_in(outcome.report.final_state.failures), (Names{"b"}));
-    EXPECT_NE(outcome.report.final_state.failures[0].output.find("called for b"), std::string::npos);
+    a.function = CaseFunction::bound<fails_unless_a>(a_data);
+    b.function = CaseFunction::bound<fails_unless_a>(b_data);
+    RecordingReport report;
+    std::vector<Mismatch> seen;
+    report.on_result = [&seen](const CaseResult& result) {
+        seen.insert(seen.end(), result.mismatches.begin(), result.mismatches.end());
+    };
+    const std::vector<RegistryEntry> registry = {a, b};
+    EXPECT_FALSE(run_selection(RunConfiguration{}, registry, report, 1));
+    EXPECT_EQ(names_in(report.final_state.passes), (Names{"a"}));
+    EXPECT_EQ(names_in(report.final_state.failures), (Names{"b"}));
+    EXPECT_NE(report.final_state.failures[0].output.find("called for b"), std::string::npos);
+    EXPECT_EQ(seen, (std::vector<Mismatch>{{"name", "names/b", "a", "b"}}));
 }
 
 TEST(ExecutionSerial, AllPassingRunSucceedsAndEmptySelectionStartsNothing) {

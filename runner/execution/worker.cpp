@@ -3,6 +3,8 @@
 #include <chrono>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runner/case_context.hpp"
 #include "runner/failure.hpp"
@@ -16,27 +18,24 @@ using Clock = std::chrono::steady_clock;
 struct CaseOutcome {
     bool raised = false;
     std::string message;
+    std::vector<Mismatch> mismatches;
 };
 
 // A case that raised something other than a Failure: nobody has written its notice yet, so it is
 // written here, at the case's own position.
 CaseOutcome raised_elsewhere(const RegistryEntry& entry, std::string message) {
     emit_failure_notice(entry.start(), message);
-    return {true, std::move(message)};
+    return {true, std::move(message), {}};
 }
 
 CaseOutcome call_case(const RegistryEntry& entry) {
     try {
-        if (entry.entry_function != nullptr) {
-            entry.entry_function(entry);
-        } else {
-            entry.function();
-        }
+        entry.function();
         return {};
-    } catch (const Failure& failure) {
+    } catch (Failure& failure) {
         // Only an expected text is looked for in the message, which may be very long.
         const bool judged_by_text = entry.failure_expectation.mode == FailureExpectation::Mode::containing;
-        return {true, judged_by_text ? failure.message() : std::string()};
+        return {true, judged_by_text ? failure.message() : std::string(), failure.take_mismatches()};
     } catch (const std::exception& error) {
         return raised_elsewhere(entry, error.what());
     } catch (...) {
@@ -84,6 +83,7 @@ CaseResult run_case(const RegistryEntry& entry, const CaseSettings& settings,
         if (settings.time_limits) result.duration = Clock::now() - started;
     }
     result.kind = judge(entry, outcome, result.message);
+    result.mismatches = std::move(outcome.mismatches);
     const auto& limits = settings.time_limits;
     if (result.kind == ResultKind::ok && limits && limits->enforce &&
         *result.duration >= limits->for_kind(entry.kind).critical) {

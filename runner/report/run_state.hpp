@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/failure.hpp"
 #include "runner/registry.hpp"
 
 namespace runner {
@@ -21,6 +22,9 @@ struct CaseResult {
     std::string message;                            // with failed_with_message
     std::optional<std::chrono::nanoseconds> duration;  // only when the run is timed
     std::string output;                             // captured bytes, failure notice included
+    // What the failure found to differ, when it said; reports see it as the case finishes, and
+    // the run state does not keep it.
+    std::vector<Mismatch> mismatches = {};
 };
 
 struct EntryOutput {

@@ -1,0 +1,243 @@
+#include "snapshot/compare/home_tree.hpp"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "golden/platform/file.hpp"
+
+namespace golden {
+namespace {
+
+using platform::Directory;
+using platform::OsError;
+
+std::string error_line(std::string_view doing, const std::filesystem::path& path,
+                       std::string_view reason) {
+    return std::string(doing) + " " + path.string() + ": " + std::string(reason);
+}
+
+std::string error_line(std::string_view doing, const std::filesystem::path& path,
+                       const OsError& error) {
+    return error_line(doing, path, error.describe());
+}
+
+// The names in an open directory, "." and ".." left out.
+std::variant<std::vector<std::string>, OsError> names_in(const Directory& directory) {
+    // The listing needs a descriptor of its own: the directory's stays for the lookups.
+    const int fd = ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return OsError(errno);
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd), ::closedir);
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        return OsError(error);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream.get());
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return OsError(errno);
+    return names;
+}
+
+// The bytes of the regular file `name`; never opens anything else.
+std::variant<std::string, OsError> read_entry(const Directory& directory, const std::string& name) {
+    const platform::FileDescriptor file(::openat(
+        directory.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.is_open()) return OsError(errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return OsError(errno);
+    if (!S_ISREG(status.st_mode)) return OsError(EINVAL);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return OsError(errno);
+        if (count == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+std::variant<std::string, OsError> link_target(const Directory& directory,
+                                               const std::string& name, const struct stat& status) {
+    std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256), '\0');
+    for (;;) {
+        const ssize_t size = ::readlinkat(directory.fd(), name.c_str(), target.data(), target.size());
+        if (size < 0) return OsError(errno);
+        if (static_cast<std::size_t>(size) < target.size()) {
+            target.resize(static_cast<std::size_t>(size));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+class TreeReader {
+public:
+    explicit TreeReader(Tree& tree) : tree_(tree) {}
+
+    std::optional<std::string> read(const Directory& directory, const std::string& prefix) {
+        auto names = names_in(directory);
+        if (const auto* error = std::get_if<OsError>(&names)) {
+            return error_line("could not read", directory.path(), *error);
+        }
+        for (const std::string& name : std::get<std::vector<std::string>>(names)) {
+            if (auto error = read_entry_named(directory, prefix, name)) return error;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::string> read_entry_named(const Directory& directory,
+                                                const std::string& prefix,
+                                                const std::string& name) {
+        const std::string relative = prefix + name;
+        const std::filesystem::path shown = directory.path() / name;
+        const auto status = directory.status_of(name);
+        if (const auto* error = std::get_if<OsError>(&status)) {
+            return error_line("could not read", shown, *error);
+        }
+        const mode_t mode = std::get<struct stat>(status).st_mode;
+        if (S_ISDIR(mode)) {
+            auto child = directory.child(name, false);
+            if (const auto* error = std::get_if<OsError>(&child)) {
+                return error_line("could not read", shown, *error);
+            }
+            const std::size_t before = tree_.size();
+            if (auto error = read(std::get<Directory>(child), relative + "/")) return error;
+            if (tree_.size() == before) tree_.emplace(relative, TreeEntry{TreeEntry::Kind::empty_directory, {}});
+            return std::nullopt;
+        }
+        TreeEntry entry{TreeEntry::Kind::other, {}};
+        if (S_ISREG(mode)) {
+            auto content = read_entry(directory, name);
+            if (const auto* error = std::get_if<OsError>(&content)) {
+                return error_line("could not read", shown, *error);
+            }
+            entry = {TreeEntry::Kind::file, std::move(std::get<std::string>(content))};
+        } else if (S_ISLNK(mode)) {
+            auto target = link_target(directory, name, std::get<struct stat>(status));
+            if (const auto* error = std::get_if<OsError>(&target)) {
+                return error_line("could not read", shown, *error);
+            }
+            entry = {TreeEntry::Kind::link, std::move(std::get<std::string>(target))};
+        }
+        tree_.emplace(relative, std::move(entry));
+        return std::nullopt;
+    }
+
+    Tree& tree_;
+};
+
+// Copies the entry `name` of `from` into `into`.
+std::optional<std::string> copy_entry(const Directory& from, const Directory& into,
+                                      const std::string& name) {
+    const std::filesystem::path shown = from.path() / name;
+    const auto status = from.status_of(name);
+    if (const auto* error = std::get_if<OsError>(&status)) {
+        return error_line("could not copy", shown, *error);
+    }
+    const struct stat& info = std::get<struct stat>(status);
+    const mode_t mode = info.st_mode & 07777;
+    if (S_ISDIR(info.st_mode)) {
+        auto source = from.child(name, false);
+        if (const auto* error = std::get_if<OsError>(&source)) {
+            return error_line("could not copy", shown, *error);
+        }
+        auto target = into.child(name, true);
+        if (const auto* error = std::get_if<OsError>(&target)) {
+            return error_line("could not copy", shown, error_line("into", into.path() / name, *error));
+        }
+        auto names = names_in(std::get<Directory>(source));
+        if (const auto* error = std::get_if<OsError>(&names)) {
+            return error_line("could not copy", shown, *error);
+        }
+        for (const std::string& inner : std::get<std::vector<std::string>>(names)) {
+            if (auto error = copy_entry(std::get<Directory>(source), std::get<Directory>(target), inner)) {
+                return error;
+            }
+        }
+        // Last, so that a directory without write permission was filled first.
+        if (::fchmod(std::get<Directory>(target).fd(), mode) != 0) {
+            return error_line("could not copy", shown, OsError(errno));
+        }
+        return std::nullopt;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        auto target = link_target(from, name, info);
+        if (const auto* error = std::get_if<OsError>(&target)) {
+            return error_line("could not copy", shown, *error);
+        }
+        if (auto error = into.replace_link(name, std::get<std::string>(target))) {
+            return error_line("could not copy", shown, *error);
+        }
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return error_line("could not copy", shown,
+                          "it is neither a file, a symbolic link nor a directory");
+    }
+    auto content = read_entry(from, name);
+    if (const auto* error = std::get_if<OsError>(&content)) {
+        return error_line("could not copy", shown, *error);
+    }
+    const platform::FileDescriptor file(::openat(into.fd(), name.c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                                 0600));
+    std::optional<OsError> error;
+    if (!file.is_open()) error = OsError(errno);
+    if (!error) error = platform::write_all(file, std::get<std::string>(content));
+    if (!error && ::fchmod(file.get(), mode) != 0) error = OsError(errno);
+    if (error) return error_line("could not copy", shown, *error);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<Tree, std::string> read_tree(const Directory& top) {
+    Tree tree;
+    if (auto error = TreeReader(tree).read(top, "")) return std::move(*error);
+    return tree;
+}
+
+std::optional<std::string> copy_tree(const Directory& from, const Directory& into) {
+    auto names = names_in(from);
+    if (const auto* error = std::get_if<OsError>(&names)) {
+        return error_line("could not copy", from.path(), *error);
+    }
+    for (const std::string& name : std::get<std::vector<std::string>>(names)) {
+        if (auto error = copy_entry(from, into, name)) return error;
+    }
+    return std::nullopt;
+}
+
+std::vector<TreeDifference> compare_trees(const Tree& expected, const Tree& actual) {
+    std::vector<TreeDifference> differences;
+    auto want = expected.begin();
+    auto have = actual.begin();
+    while (want != expected.end() || have != actual.end()) {
+        if (have == actual.end() || (want != expected.end() && want->first < have->first)) {
+            differences.push_back({TreeDifference::Kind::missing, want++->first});
+        } else if (want == expected.end() || have->first < want->first) {
+            differences.push_back({TreeDifference::Kind::added, have++->first});
+        } else {
+            if (want->second != have->second) {
+                differences.push_back({TreeDifference::Kind::differs, want->first});
+            }
+            ++want;
+            ++have;
+        }
+    }
+    return differences;
+}
+
+}  // namespace golden

@@ -1,0 +1,82 @@
+#include "snapshot/compare/home_tree.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <fstream>
+
+#include "golden/platform/temp_dir.hpp"
+
+namespace golden {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = TreeEntry::Kind;
+
+platform::TempDir temp_dir() { return std::get<platform::TempDir>(platform::TempDir::create()); }
+
+void write(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+platform::Directory opened(const fs::path& path) {
+    return std::get<platform::Directory>(platform::Directory::open(path));
+}
+
+Tree tree_at(const fs::path& top) {
+    auto read = read_tree(opened(top));
+    if (const auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
+    return std::holds_alternative<Tree>(read) ? std::get<Tree>(read) : Tree{};
+}
+
+TEST(HomeTree, RecordsFilesLinksAndEmptyDirectoriesButNotTheDirectoriesAboveThem) {
+    const auto top = temp_dir();
+    write(top.path() / "a/b.txt", "bee\n");
+    fs::create_directories(top.path() / "a/empty");
+    fs::create_directories(top.path() / "c/d");
+    fs::create_symlink("../a/b.txt", top.path() / "c/d/link");
+    fs::create_symlink("/nowhere", top.path() / "dangling");
+    EXPECT_EQ(tree_at(top.path()), (Tree{{"a/b.txt", {Kind::file, "bee\n"}},
+                                         {"a/empty", {Kind::empty_directory, ""}},
+                                         {"c/d/link", {Kind::link, "../a/b.txt"}},
+                                         {"dangling", {Kind::link, "/nowhere"}}}));
+    // Neither a file, a link nor a directory: recorded, never opened (a FIFO would block).
+    ASSERT_EQ(::mkfifo((top.path() / "a/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(tree_at(top.path()).at("a/fifo").kind, Kind::other);
+}
+
+TEST(HomeTree, ComparisonNamesWhatIsMissingAddedOrDifferentInPathOrder) {
+    const Tree expected{{"a", {Kind::file, "1"}}, {"b", {Kind::file, "2"}},
+                        {"d", {Kind::link, "x"}}};
+    const Tree actual{{"b", {Kind::file, "2"}}, {"c", {Kind::empty_directory, ""}},
+                      {"d", {Kind::file, "x"}}};
+    EXPECT_EQ(compare_trees(expected, actual),
+              (std::vector<TreeDifference>{{TreeDifference::Kind::missing, "a"},
+                                           {TreeDifference::Kind::added, "c"},
+                                           {TreeDifference::Kind::differs, "d"}}));
+    EXPECT_TRUE(compare_trees(actual, actual).empty());
+}
+
+TEST(HomeTree, CopyKeepsLinksAsLinksAndModes) {
+    const auto from = temp_dir();
+    const auto into = temp_dir();
+    write(from.path() / "bin/run", "#!/bin/sh\n");
+    fs::permissions(from.path() / "bin/run", fs::perms::owner_all);
+    fs::create_symlink("bin/run", from.path() / "run");
+    write(into.path() / "bin/run", "overwritten");
+    ASSERT_EQ(copy_tree(opened(from.path()), opened(into.path())), std::nullopt);
+    EXPECT_EQ(tree_at(into.path()), tree_at(from.path()));
+    EXPECT_EQ(fs::status(into.path() / "bin/run").permissions(), fs::perms::owner_all);
+
+    // An error names the entry that failed, not the top.
+    ASSERT_EQ(::mkfifo((from.path() / "bin/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(copy_tree(opened(from.path()), opened(into.path())),
+              "could not copy " + (from.path() / "bin/fifo").string() +
+                  ": it is neither a file, a symbolic link nor a directory");
+}
+
+}  // namespace
+}  // namespace golden

@@ -1,0 +1,177 @@
+#include "snapshot/formats/directory/case_discovery.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+#include "golden/platform/utf8.hpp"
+
+namespace golden {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_case_name(std::string_view name) {
+    return !name.empty() && std::ranges::all_of(name, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// What the entry of the open directory is, following a symbolic link: a directory (0), something
+// else (ENOTDIR) or what kept it from being looked at (a link to nothing, a loop of links).
+int directory_or_error(DIR* directory, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return 0;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return ENOTDIR;
+    struct stat info {};
+    if (::fstatat(::dirfd(directory), entry.d_name, &info, 0) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+// A name as the console may show it: whatever could move the cursor, ring, recolour or fail to
+// decode is written as an escape, and a backslash as two, so that no two names look alike.
+std::string visible_name(std::string_view bytes) {
+    std::string shown;
+    std::size_t at = 0;
+    const auto escape = [&shown](unsigned char byte) {
+        static constexpr char digits[] = "0123456789abcdef";
+        switch (byte) {
+            case '\n': shown += "\\n"; return;
+            case '\t': shown += "\\t"; return;
+            case '\r': shown += "\\r"; return;
+            default: break;
+        }
+        shown += "\\x";
+        shown += digits[byte >> 4];
+        shown += digits[byte & 0xF];
+    };
+    while (at < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = platform::utf8_sequence_length(bytes.substr(at));
+        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+            ++at;
+        } else if (byte == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA0) {
+            // U+0080 to U+009F: controls too, in their encoded form.
+            escape(byte);
+            escape(static_cast<unsigned char>(bytes[at + 1]));
+            at += 2;
+        } else if (byte == '\\') {
+            shown += "\\\\";
+            ++at;
+        } else {
+            shown.append(bytes.substr(at, length));
+            at += length;
+        }
+    }
+    return shown;
+}
+
+DataCase case_of(const ToolProfile& tool, std::string_view cases_dir,
+                 std::string_view directory_name, int kind) {
+    const std::string shown = visible_name(directory_name);
+    std::string path = std::string(cases_dir) + "/" + shown;
+    DataCase data_case{&tool, "golden_" + shown,
+                       std::string(cases_dir) + "/" + std::string(directory_name),
+                       (tool.golden_directory / "cases" / shown / "args").generic_string(),
+                       std::nullopt};
+    if (!is_case_name(directory_name)) {
+        data_case.problem =
+            std::move(path) + ": a data case's name is lower-case letters, digits and _ only";
+    } else if (kind == ENOTDIR) {
+        data_case.problem = std::move(path) + " is not a directory: a data case is one";
+    } else if (kind != 0) {
+        data_case.problem = std::move(path) + " could not be read: " +
+                            platform::OsError(kind).describe() + "; a data case is a directory";
+    }
+    return data_case;
+}
+
+runner::RegistryEntry entry_of(const DataCase& data_case) {
+    return runner::RegistryEntry{
+        .name = data_case.name,
+        .source_file = data_case.source_file,
+        .start_line = 1,
+        .start_column = 1,
+        .end_line = 1,
+        .end_column = 1,
+        .kind = runner::EntryKind::integration_test,
+        .function = runner::CaseFunction::bound<run_data_case>(data_case),
+    };
+}
+
+}  // namespace
+
+std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry compiled,
+                                                           const ToolProfile& tool,
+                                                           const fs::path& cases_dir) {
+    SuiteCases cases;
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(cases_dir.c_str()), ::closedir);
+    if (!directory) {
+        if (errno == ENOENT) {
+            cases.entries_.assign(compiled.begin(), compiled.end());
+            return cases;
+        }
+        return "could not read the data cases in " + cases_dir.string() + ": " +
+               platform::OsError(errno).describe();
+    }
+    // Names only: a case's files are read when it runs, so that listing many stays quick.
+    struct Found {
+        std::string name;
+        int kind;
+    };
+    std::vector<Found> found;
+    for (;;) {
+        // Looking at an entry may leave an error behind; only the listing's own counts here.
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name.starts_with('.')) continue;
+        found.push_back({std::string(name), directory_or_error(directory.get(), *entry)});
+    }
+    if (errno != 0) {
+        return "could not read the data cases in " + cases_dir.string() + ": " +
+               platform::OsError(errno).describe();
+    }
+    // Sorted as names, small, before they become cases: case names are the directory names
+    // behind one prefix and sort alike, unless a name had to be decoded.
+    std::ranges::sort(found, {}, &Found::name);
+    const std::string cases_text = cases_dir.string();
+    cases.data_cases_.reserve(found.size());
+    for (const Found& entry : found) {
+        cases.data_cases_.push_back(case_of(tool, cases_text, entry.name, entry.kind));
+    }
+    if (!std::ranges::is_sorted(cases.data_cases_, {}, &DataCase::name)) {
+        std::ranges::sort(cases.data_cases_, {}, &DataCase::name);
+    }
+
+    // Both lists are in name order: one merge keeps the whole registry so.
+    cases.entries_.reserve(compiled.size() + cases.data_cases_.size());
+    auto compiled_entry = compiled.begin();
+    for (DataCase& data_case : cases.data_cases_) {
+        for (; compiled_entry != compiled.end() && compiled_entry->name < data_case.name;
+             ++compiled_entry) {
+            cases.entries_.push_back(*compiled_entry);
+        }
+        if (compiled_entry != compiled.end() && compiled_entry->name == data_case.name) {
+            data_case.problem = cases_text + "/" + data_case.name.substr(7) + ": the compiled case " +
+                                data_case.name + " has this name; give the directory another";
+            runner::RegistryEntry clash = *compiled_entry++;
+            clash.function = runner::CaseFunction::bound<run_data_case>(data_case);
+            cases.entries_.push_back(clash);
+        } else {
+            cases.entries_.push_back(entry_of(data_case));
+        }
+    }
+    cases.entries_.insert(cases.entries_.end(), compiled_entry, compiled.end());
+    return cases;
+}
+
+const DataCase* SuiteCases::data_case(std::string_view name) const {
+    const auto found = std::ranges::lower_bound(data_cases_, name, {}, &DataCase::name);
+    return found != data_cases_.end() && found->name == name ? &*found : nullptr;
+}
+
+}  // namespace golden

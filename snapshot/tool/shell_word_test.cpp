@@ -1,0 +1,60 @@
+#include "snapshot/tool/shell_word.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "golden/platform/process.hpp"
+
+namespace golden {
+namespace {
+
+TEST(ShellWord, KeepsPrintableTextInSingleQuotesAndEscapesEveryOtherByte) {
+    const std::pair<std::string, std::string> words[] = {
+        // text, word
+        {"/usr/bin/tool-1.2_x+y", "/usr/bin/tool-1.2_x+y"},
+        {"", "''"},
+        {"a b$(id)`v`", "'a b$(id)`v`'"},
+        {"it's", "'it'\\''s'"},
+        {"caf\xC3\xA9 \xC2\xA0", "'caf\xC3\xA9 \xC2\xA0'"},
+        {"a\nb", "$'a\\012b'"},
+        {"\x1B[0m", "$'\\033[0m'"},
+        {"it's \\ \x7F", "$'it\\'s \\\\ \\177'"},
+        // Three digits always: the digit after the escape stays a digit.
+        {"\x01" "7", "$'\\0017'"},
+        {"caf\xC3\xA9\xFF", "$'caf\xC3\xA9\\377'"},
+        // A C1 control, a surrogate and a cut sequence, byte by byte.
+        {"\xC2\x85", "$'\\302\\205'"},
+        {"\xED\xA0\x80", "$'\\355\\240\\200'"},
+        {"\xE2\x82" "a", "$'\\342\\202a'"},
+    };
+    for (const auto& [text, word] : words) {
+        EXPECT_EQ(shell_word(text), word) << testing::PrintToString(text);
+    }
+}
+
+// What bash makes of a line is the proof: each argument must come back byte for byte.
+TEST(ShellLine, BashRunsTheSameArguments) {
+    const std::vector<std::string> arguments = {
+        "\xFF\xFE",   "a\nb",          "\x1B[31mred", "it's",         "back\\slash",
+        "",           "$HOME `id` !x", "caf\xC3\xA9", "\xC2\x85",     "\x01" "7",
+        "\t\r\x7F",   "\xED\xA0\x80",  "\xE2\x82",    "' \\' \xFF \\", "*",
+        "~",          "-n",
+    };
+    platform::Command print{"printf"};
+    print.arg("%s\\0");
+    for (const std::string& argument : arguments) print.arg(argument);
+    const platform::Command bash{"bash", {"-c", shell_line(print)}};
+    const auto ran = platform::run_to_completion(bash);
+    ASSERT_TRUE(std::holds_alternative<platform::CapturedOutput>(ran));
+    const auto& output = std::get<platform::CapturedOutput>(ran);
+    EXPECT_EQ(output.status.code(), 0) << output.standard_error.view();
+    std::string expected;
+    for (const std::string& argument : arguments) expected.append(argument).push_back('\0');
+    EXPECT_EQ(output.standard_output.view(), expected) << shell_line(print);
+}
+
+}  // namespace
+}  // namespace golden
