@@ -32,9 +32,7 @@ std::optional<OsError> write_all(int fd, std::string_view bytes) {
     return std::nullopt;
 }
 
-namespace {
-
-std::variant<std::string, OsError> read_all(const FileDescriptor& file) {
+std::variant<std::string, OsError> read_to_end(const FileDescriptor& file) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -45,6 +43,8 @@ std::variant<std::string, OsError> read_all(const FileDescriptor& file) {
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
 }
+
+namespace {
 
 std::string kind_of(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
@@ -63,7 +63,7 @@ ReadError refused(mode_t mode) {
 std::variant<std::string, OsError> read_file(const std::filesystem::path& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.is_open()) return OsError(errno);
-    return read_all(file);
+    return read_to_end(file);
 }
 
 std::string ReadError::describe() const {
@@ -79,7 +79,7 @@ std::variant<std::string, ReadError> read_regular_file(const std::filesystem::pa
     if (!file.is_open()) return ReadError(OsError(errno));
     if (::fstat(file.get(), &status) != 0) return ReadError(OsError(errno));
     if (!S_ISREG(status.st_mode)) return refused(status.st_mode);
-    auto content = read_all(file);
+    auto content = read_to_end(file);
     if (auto* error = std::get_if<OsError>(&content)) return ReadError(*error);
     return std::move(std::get<std::string>(content));
 }

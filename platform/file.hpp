@@ -26,6 +26,8 @@ inline std::optional<OsError> write_all(const FileDescriptor& file, std::string_
 }
 
 std::variant<std::string, OsError> read_file(const std::filesystem::path& path);
+// The bytes from an open file's position to its end.
+std::variant<std::string, OsError> read_to_end(const FileDescriptor& file);
 
 // Why a file the caller expects to be a regular one was not read: the system's error, or what
 // stood there instead.

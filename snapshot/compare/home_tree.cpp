@@ -15,16 +15,6 @@ namespace {
 using platform::Directory;
 using platform::OsError;
 
-std::string error_line(std::string_view doing, const std::filesystem::path& path,
-                       std::string_view reason) {
-    return std::string(doing) + " " + path.string() + ": " + std::string(reason);
-}
-
-std::string error_line(std::string_view doing, const std::filesystem::path& path,
-                       const OsError& error) {
-    return error_line(doing, path, error.describe());
-}
-
 // The names in an open directory, "." and ".." left out.
 std::variant<std::vector<std::string>, OsError> names_in(const Directory& directory) {
     // The listing needs a descriptor of its own: the directory's stays for the lookups.
@@ -56,15 +46,7 @@ std::variant<std::string, OsError> read_entry(const Directory& directory, const 
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return OsError(errno);
     if (!S_ISREG(status.st_mode)) return OsError(EINVAL);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return OsError(errno);
-        if (count == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
+    return platform::read_to_end(file);
 }
 
 std::variant<std::string, OsError> link_target(const Directory& directory,
@@ -88,7 +70,7 @@ public:
     std::optional<std::string> read(const Directory& directory, const std::string& prefix) {
         auto names = names_in(directory);
         if (const auto* error = std::get_if<OsError>(&names)) {
-            return error_line("could not read", directory.path(), *error);
+            return tree_error("could not read", directory.path(), *error);
         }
         for (const std::string& name : std::get<std::vector<std::string>>(names)) {
             if (auto error = read_entry_named(directory, prefix, name)) return error;
@@ -104,13 +86,13 @@ private:
         const std::filesystem::path shown = directory.path() / name;
         const auto status = directory.status_of(name);
         if (const auto* error = std::get_if<OsError>(&status)) {
-            return error_line("could not read", shown, *error);
+            return tree_error("could not read", shown, *error);
         }
         const mode_t mode = std::get<struct stat>(status).st_mode;
         if (S_ISDIR(mode)) {
             auto child = directory.child(name, false);
             if (const auto* error = std::get_if<OsError>(&child)) {
-                return error_line("could not read", shown, *error);
+                return tree_error("could not read", shown, *error);
             }
             const std::size_t before = tree_.size();
             if (auto error = read(std::get<Directory>(child), relative + "/")) return error;
@@ -121,13 +103,13 @@ private:
         if (S_ISREG(mode)) {
             auto content = read_entry(directory, name);
             if (const auto* error = std::get_if<OsError>(&content)) {
-                return error_line("could not read", shown, *error);
+                return tree_error("could not read", shown, *error);
             }
             entry = {TreeEntry::Kind::file, std::move(std::get<std::string>(content))};
         } else if (S_ISLNK(mode)) {
             auto target = link_target(directory, name, std::get<struct stat>(status));
             if (const auto* error = std::get_if<OsError>(&target)) {
-                return error_line("could not read", shown, *error);
+                return tree_error("could not read", shown, *error);
             }
             entry = {TreeEntry::Kind::link, std::move(std::get<std::string>(target))};
         }
@@ -144,22 +126,22 @@ std::optional<std::string> copy_entry(const Directory& from, const Directory& in
     const std::filesystem::path shown = from.path() / name;
     const auto status = from.status_of(name);
     if (const auto* error = std::get_if<OsError>(&status)) {
-        return error_line("could not copy", shown, *error);
+        return tree_error("could not copy", shown, *error);
     }
     const struct stat& info = std::get<struct stat>(status);
     const mode_t mode = info.st_mode & 07777;
     if (S_ISDIR(info.st_mode)) {
         auto source = from.child(name, false);
         if (const auto* error = std::get_if<OsError>(&source)) {
-            return error_line("could not copy", shown, *error);
+            return tree_error("could not copy", shown, *error);
         }
         auto target = into.child(name, true);
         if (const auto* error = std::get_if<OsError>(&target)) {
-            return error_line("could not copy", shown, error_line("into", into.path() / name, *error));
+            return tree_error("could not copy", shown, tree_error("into", into.path() / name, *error));
         }
         auto names = names_in(std::get<Directory>(source));
         if (const auto* error = std::get_if<OsError>(&names)) {
-            return error_line("could not copy", shown, *error);
+            return tree_error("could not copy", shown, *error);
         }
         for (const std::string& inner : std::get<std::vector<std::string>>(names)) {
             if (auto error = copy_entry(std::get<Directory>(source), std::get<Directory>(target), inner)) {
@@ -168,27 +150,27 @@ std::optional<std::string> copy_entry(const Directory& from, const Directory& in
         }
         // Last, so that a directory without write permission was filled first.
         if (::fchmod(std::get<Directory>(target).fd(), mode) != 0) {
-            return error_line("could not copy", shown, OsError(errno));
+            return tree_error("could not copy", shown, OsError(errno));
         }
         return std::nullopt;
     }
     if (S_ISLNK(info.st_mode)) {
         auto target = link_target(from, name, info);
         if (const auto* error = std::get_if<OsError>(&target)) {
-            return error_line("could not copy", shown, *error);
+            return tree_error("could not copy", shown, *error);
         }
         if (auto error = into.replace_link(name, std::get<std::string>(target))) {
-            return error_line("could not copy", shown, *error);
+            return tree_error("could not copy", shown, *error);
         }
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
-        return error_line("could not copy", shown,
+        return tree_error("could not copy", shown,
                           "it is neither a file, a symbolic link nor a directory");
     }
     auto content = read_entry(from, name);
     if (const auto* error = std::get_if<OsError>(&content)) {
-        return error_line("could not copy", shown, *error);
+        return tree_error("could not copy", shown, *error);
     }
     const platform::FileDescriptor file(::openat(into.fd(), name.c_str(),
                                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
@@ -197,11 +179,21 @@ std::optional<std::string> copy_entry(const Directory& from, const Directory& in
     if (!file.is_open()) error = OsError(errno);
     if (!error) error = platform::write_all(file, std::get<std::string>(content));
     if (!error && ::fchmod(file.get(), mode) != 0) error = OsError(errno);
-    if (error) return error_line("could not copy", shown, *error);
+    if (error) return tree_error("could not copy", shown, *error);
     return std::nullopt;
 }
 
 }  // namespace
+
+std::string tree_error(std::string_view doing, const std::filesystem::path& path,
+                       std::string_view reason) {
+    return std::string(doing) + " " + path.string() + ": " + std::string(reason);
+}
+
+std::string tree_error(std::string_view doing, const std::filesystem::path& path,
+                       const OsError& error) {
+    return tree_error(doing, path, error.describe());
+}
 
 std::variant<Tree, std::string> read_tree(const Directory& top) {
     Tree tree;
@@ -212,7 +204,7 @@ std::variant<Tree, std::string> read_tree(const Directory& top) {
 std::optional<std::string> copy_tree(const Directory& from, const Directory& into) {
     auto names = names_in(from);
     if (const auto* error = std::get_if<OsError>(&names)) {
-        return error_line("could not copy", from.path(), *error);
+        return tree_error("could not copy", from.path(), *error);
     }
     for (const std::string& name : std::get<std::vector<std::string>>(names)) {
         if (auto error = copy_entry(from, into, name)) return error;

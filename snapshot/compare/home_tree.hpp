@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct TreeEntry {
 
 // By path relative to the top, with "/" between names, in byte order.
 using Tree = std::map<std::string, TreeEntry>;
+
+// "DOING PATH: REASON", the line with which an operation on a tree names the entry that failed.
+std::string tree_error(std::string_view doing, const std::filesystem::path& path,
+                       std::string_view reason);
+std::string tree_error(std::string_view doing, const std::filesystem::path& path,
+                       const platform::OsError& error);
 
 // The tree below `top`. Anything that is neither a file, a link nor a directory is an entry of
 // kind `other`, never opened. An error is one line naming the entry that failed.

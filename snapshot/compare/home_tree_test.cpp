@@ -5,32 +5,14 @@
 
 #include <algorithm>
 
-#include <fstream>
-
-#include "golden/platform/temp_dir.hpp"
+#include "snapshot/compare/tree_test_support.hpp"
 
 namespace golden {
 namespace {
 
-namespace fs = std::filesystem;
 using Kind = TreeEntry::Kind;
 
-platform::TempDir temp_dir() { return std::get<platform::TempDir>(platform::TempDir::create()); }
-
-void write(const fs::path& path, std::string_view content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-platform::Directory opened(const fs::path& path) {
-    return std::get<platform::Directory>(platform::Directory::open(path));
-}
-
-Tree tree_at(const fs::path& top) {
-    auto read = read_tree(opened(top));
-    if (const auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
-    return std::holds_alternative<Tree>(read) ? std::get<Tree>(read) : Tree{};
-}
+using namespace tree_test;
 
 TEST(HomeTree, RecordsFilesLinksAndEmptyDirectoriesButNotTheDirectoriesAboveThem) {
     const auto top = temp_dir();

@@ -18,16 +18,6 @@ namespace {
 using platform::Directory;
 using platform::OsError;
 
-std::string error_line(std::string_view doing, const std::filesystem::path& path,
-                       std::string_view reason) {
-    return std::string(doing) + " " + path.string() + ": " + std::string(reason);
-}
-
-std::string error_line(std::string_view doing, const std::filesystem::path& path,
-                       const OsError& error) {
-    return error_line(doing, path, error.describe());
-}
-
 std::vector<std::string> components_of(const std::string& relative) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -61,7 +51,7 @@ public:
         }
         if (error != nullptr) {
             if (!make && error->code() == ENOENT) return "";
-            return error_line(make ? "could not create" : "could not open", parent.path() / name,
+            return tree_error(make ? "could not create" : "could not open", parent.path() / name,
                               *error);
         }
         opened_.push_back(std::move(std::get<Directory>(child)));
@@ -98,7 +88,7 @@ std::optional<std::string> remove_unwanted(const Directory& top, const std::stri
         descent.leave();
         const auto removed = descent.deepest().remove_if_empty(parts[i - 1]);
         if (const auto* error = std::get_if<OsError>(&removed)) {
-            return error_line("could not remove", descent.deepest().path() / parts[i - 1], *error);
+            return tree_error("could not remove", descent.deepest().path() / parts[i - 1], *error);
         }
         if (!std::get<bool>(removed)) break;
     }
@@ -136,10 +126,10 @@ std::optional<std::string> write_entry(const Directory& top, const std::string& 
             }
             break;
         case TreeEntry::Kind::other:
-            return error_line("could not record", parent.path() / name,
+            return tree_error("could not record", parent.path() / name,
                               "it is neither a file, a symbolic link nor a directory");
     }
-    if (error) return error_line("could not write", parent.path() / name, *error);
+    if (error) return tree_error("could not write", parent.path() / name, *error);
     return std::nullopt;
 }
 
