@@ -50,8 +50,6 @@ public:
             plain_();
         }
     }
-    constexpr explicit operator bool() const { return plain_ != nullptr || bound_ != nullptr; }
-    constexpr bool operator==(std::nullptr_t) const { return !static_cast<bool>(*this); }
 
 private:
     void (*plain_)() = nullptr;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "golden/platform/utf8.hpp"
@@ -118,6 +119,13 @@ const std::variant<Settings, std::string>& startup_settings(const SettingsDefaul
     return *read;
 }
 
-const Settings& settings() { return std::get<Settings>(*startup_settings_read); }
+const Settings& settings() {
+    // A case that runs before its suite read the settings would run on no settings at all.
+    if (startup_settings_read == nullptr) {
+        std::fputs("error: the suite's settings were asked for before they were read\n", stderr);
+        std::abort();
+    }
+    return std::get<Settings>(*startup_settings_read);
+}
 
 }  // namespace golden
