@@ -74,3 +74,20 @@ TEST(Assertions, ConditionFailureNamesTheConditionAndTheCallersPosition) {
 
 }  // namespace
 }  // namespace runner
+
+namespace runner {
+namespace {
+
+TEST(Mismatch, KeepsBothSidesWholeUpToItsLimitAndCutsLongerOnesThere) {
+    const Mismatch small = Mismatch::of("stdout", "golden/x.stdout", "a\n", "b\n");
+    EXPECT_EQ(small, (Mismatch{"stdout", "golden/x.stdout", "a\n", "b\n", true}));
+
+    const std::string huge(Mismatch::kept_bytes + 1, 'x');
+    const Mismatch cut = Mismatch::of("stdout", "p", "short", huge);
+    EXPECT_FALSE(cut.whole);
+    EXPECT_EQ(cut.expected, "short");
+    EXPECT_EQ(cut.actual, huge.substr(0, Mismatch::kept_bytes));
+}
+
+}  // namespace
+}  // namespace runner

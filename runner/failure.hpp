@@ -2,7 +2,9 @@
 // Raising a failure: the one way a case (or the runner itself) reports that something went wrong.
 
 #include <exception>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,10 +15,22 @@ namespace runner {
 // One thing a failed check found to differ, for a report or a review to read without parsing the
 // message: what it is, where the expectation lives, and the two sides' bytes.
 struct Mismatch {
+    // Longer sides are kept as their first bytes: a failure must not double a huge output.
+    static constexpr std::size_t kept_bytes = 1024 * 1024;
+
     std::string label;     // such as "exit code", "stdout" or "home/a/b"
     std::string path;      // the expectation's file, when it has one
     std::string expected;  // empty where there was no expectation
     std::string actual;
+    bool whole = true;     // false when a side was longer than kept_bytes and is cut there
+
+    // A mismatch of the two sides, each kept whole or cut at kept_bytes.
+    static Mismatch of(std::string label, std::string path, std::string_view expected,
+                       std::string_view actual) {
+        const bool whole = expected.size() <= kept_bytes && actual.size() <= kept_bytes;
+        return {std::move(label), std::move(path), std::string(expected.substr(0, kept_bytes)),
+                std::string(actual.substr(0, kept_bytes)), whole};
+    }
 
     bool operator==(const Mismatch&) const = default;
 };

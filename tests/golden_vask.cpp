@@ -193,9 +193,10 @@ void check_exit_code(std::string_view case_name, const platform::CapturedOutput&
     const std::int32_t expected = golden_exit_code(case_name);
     if (actual == expected) return;
     if (settings().diff) print_mismatch(path, output);
-    runner::assert_equal(actual, expected, "exit code mismatch for " + std::string(case_name),
-                         {{"exit code", path.string(), std::to_string(expected) + "\n", actual_text}},
-                         where);
+    runner::assert_equal(
+        actual, expected, "exit code mismatch for " + std::string(case_name),
+        {runner::Mismatch::of("exit code", path.string(), std::to_string(expected) + "\n", actual_text)},
+        where);
 }
 
 void check_stdout(std::string_view case_name, const platform::CapturedOutput& output,
@@ -210,15 +211,12 @@ void check_stdout(std::string_view case_name, const platform::CapturedOutput& ou
                 output.standard_output, output, where)) {
         return;
     }
-    std::string expected = golden_stdout(case_name);
+    const std::string expected = golden_stdout(case_name);
     if (output.standard_output == expected) return;
     if (settings().diff) print_mismatch(path, output, expected);
-    std::vector<runner::Mismatch> mismatches{
-        {"stdout", path.string(), std::move(expected), std::string(output.standard_output)}};
-    // The failure keeps the two sides; the message is made from them where they lie.
-    const std::string_view actual = mismatches.front().actual;
-    const std::string_view golden = mismatches.front().expected;
-    runner::assert_equal_bytes(actual, golden, std::nullopt, std::move(mismatches), where);
+    runner::assert_equal_bytes(
+        output.standard_output, expected, std::nullopt,
+        {runner::Mismatch::of("stdout", path.string(), expected, output.standard_output)}, where);
 }
 
 StderrText::StderrText(const platform::CapturedOutput& output)

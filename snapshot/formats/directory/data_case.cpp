@@ -204,7 +204,8 @@ void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& outpu
     if (expected == actual) return;
     const std::string actual_text = std::to_string(actual);
     if (judgement.takes_update()) return judgement.write("exitcode", actual_text + "\n");
-    runner::Mismatch mismatch{"exitcode", path.string(), text.value_or(""), actual_text + "\n"};
+    runner::Mismatch mismatch =
+        runner::Mismatch::of("exitcode", path.string(), text.value_or(""), actual_text + "\n");
     std::string ended;
     if (const auto signal = output.status.signal()) {
         ended = "the tool was ended by signal " + signal_text(*signal) + "\n";
@@ -232,7 +233,7 @@ void judge_stream(Judgement& judgement, std::string_view label, std::string_view
         (void)judgement.takes_update();
         judgement.differs(std::string(label) +
                               ": cut off after the grace period, so it was not compared",
-                          {std::string(label), path.string(), {}, std::string(bytes)});
+                          runner::Mismatch::of(std::string(label), path.string(), {}, bytes));
         return;
     }
     std::string actual = parsed_or_fail(
@@ -243,8 +244,8 @@ void judge_stream(Judgement& judgement, std::string_view label, std::string_view
     judgement.explain([&] { return file_diff(label, path, expected.value_or(""), actual); });
     const std::string line =
         std::string(label) + (expected ? " differs" : ": " + path.string() + " is missing");
-    judgement.differs(line, {std::string(label), path.string(), std::move(expected).value_or(""),
-                             std::move(actual)});
+    judgement.differs(line, runner::Mismatch::of(std::string(label), path.string(),
+                                                 expected.value_or(""), actual));
 }
 
 std::string entry_text(const TreeEntry& entry) {
@@ -290,8 +291,9 @@ void judge_home(Judgement& judgement, const platform::Directory& home, const Mas
             const auto found = tree.find(difference.path);
             return found != tree.end() ? entry_text(found->second) : std::string();
         };
-        runner::Mismatch mismatch{name, (path / difference.path).string(), side(expected),
-                                  side(actual)};
+        runner::Mismatch mismatch =
+            runner::Mismatch::of(name, (path / difference.path).string(), side(expected),
+                                 side(actual));
         switch (difference.kind) {
             case TreeDifference::Kind::missing:
                 judgement.differs(name + " is missing", std::move(mismatch));
