@@ -16,7 +16,7 @@ namespace runner {
 // message: what it is, where the expectation lives, and the two sides' bytes.
 struct Mismatch {
     // Longer sides are kept as their first bytes: a failure must not double a huge output.
-    static constexpr std::size_t kept_bytes = 1024 * 1024;
+    static constexpr std::size_t kept_bytes = 64 * 1024;
 
     std::string label;     // such as "exit code", "stdout" or "home/a/b"
     std::string path;      // the expectation's file, when it has one
