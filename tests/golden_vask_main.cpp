@@ -14,7 +14,7 @@ int main() {
     }
     // Never destroyed: cases that a run abandoned may still read their data while the process
     // exits.
-    const auto* const cases = new std::variant<golden::SuiteCases, std::string>(
+    static const auto* const cases = new std::variant<golden::SuiteCases, std::string>(
         golden::SuiteCases::discover(golden::registry, golden::vask(),
                                      golden::cases_dir(golden::vask())));
     if (const auto* error = std::get_if<std::string>(cases)) {
