@@ -60,9 +60,10 @@ const std::variant<Settings, std::string>& suite_settings() {
 }
 
 const ToolProfile& vask() {
-    static const ToolProfile profile{"vask", "target/debug/vask", "tests/golden/vask",
-                                     environment_overrides, setup_home};
-    return profile;
+    // Never destroyed: cases that a run abandoned may still run the tool while the process exits.
+    static const auto* const profile = new ToolProfile{
+        "vask", "target/debug/vask", "tests/golden/vask", environment_overrides, setup_home};
+    return *profile;
 }
 
 std::filesystem::path golden_dir() { return golden::golden_dir(vask()); }
