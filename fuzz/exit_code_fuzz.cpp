@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.hpp"
-#include "tests/golden_vask.hpp"
+#include "snapshot/compare/exit_code_text.hpp"
 
 namespace {
 
