@@ -38,6 +38,21 @@ std::variant<std::vector<std::string>, OsError> names_in(const Directory& direct
     return names;
 }
 
+// Calls `visit` with each name in `directory` until one gives an error; a listing that fails is
+// named as `doing` the directory.
+template <typename Visit>
+std::optional<std::string> for_each_entry(const Directory& directory, std::string_view doing,
+                                          Visit visit) {
+    auto names = names_in(directory);
+    if (const auto* error = std::get_if<OsError>(&names)) {
+        return tree_error(doing, directory.path(), *error);
+    }
+    for (const std::string& name : std::get<std::vector<std::string>>(names)) {
+        if (auto error = visit(name)) return error;
+    }
+    return std::nullopt;
+}
+
 // The bytes of the regular file `name`; never opens anything else.
 std::variant<std::string, OsError> read_entry(const Directory& directory, const std::string& name) {
     const platform::FileDescriptor file(::openat(
@@ -68,14 +83,9 @@ public:
     explicit TreeReader(Tree& tree) : tree_(tree) {}
 
     std::optional<std::string> read(const Directory& directory, const std::string& prefix) {
-        auto names = names_in(directory);
-        if (const auto* error = std::get_if<OsError>(&names)) {
-            return tree_error("could not read", directory.path(), *error);
-        }
-        for (const std::string& name : std::get<std::vector<std::string>>(names)) {
-            if (auto error = read_entry_named(directory, prefix, name)) return error;
-        }
-        return std::nullopt;
+        return for_each_entry(directory, "could not read", [&](const std::string& name) {
+            return read_entry_named(directory, prefix, name);
+        });
     }
 
 private:
@@ -139,14 +149,8 @@ std::optional<std::string> copy_entry(const Directory& from, const Directory& in
         if (const auto* error = std::get_if<OsError>(&target)) {
             return tree_error("could not copy", shown, tree_error("into", into.path() / name, *error));
         }
-        auto names = names_in(std::get<Directory>(source));
-        if (const auto* error = std::get_if<OsError>(&names)) {
-            return tree_error("could not copy", shown, *error);
-        }
-        for (const std::string& inner : std::get<std::vector<std::string>>(names)) {
-            if (auto error = copy_entry(std::get<Directory>(source), std::get<Directory>(target), inner)) {
-                return error;
-            }
+        if (auto error = copy_tree(std::get<Directory>(source), std::get<Directory>(target))) {
+            return error;
         }
         // Last, so that a directory without write permission was filled first.
         if (::fchmod(std::get<Directory>(target).fd(), mode) != 0) {
@@ -202,14 +206,8 @@ std::variant<Tree, std::string> read_tree(const Directory& top) {
 }
 
 std::optional<std::string> copy_tree(const Directory& from, const Directory& into) {
-    auto names = names_in(from);
-    if (const auto* error = std::get_if<OsError>(&names)) {
-        return tree_error("could not copy", from.path(), *error);
-    }
-    for (const std::string& name : std::get<std::vector<std::string>>(names)) {
-        if (auto error = copy_entry(from, into, name)) return error;
-    }
-    return std::nullopt;
+    return for_each_entry(from, "could not copy",
+                          [&](const std::string& name) { return copy_entry(from, into, name); });
 }
 
 std::vector<TreeDifference> compare_trees(const Tree& expected, const Tree& actual) {
