@@ -14,6 +14,11 @@ struct Command {
     std::vector<std::string> arguments{};
     // Set in the child on top of the inherited environment, in this order.
     std::vector<std::pair<std::string, std::string>> environment_overrides{};
+    // Inherited variables the child does not get; an override of the same name still applies.
+    std::vector<std::string> removed_variables{};
+    // Where the program starts; empty: where the caller is. A relative program path is found
+    // from there.
+    std::string working_directory{};
     // How long to keep reading after the program has exited, for output that something it left
     // running still holds open.
     std::chrono::milliseconds lingering_output_grace{1000};

@@ -180,18 +180,25 @@ TEST(RunToCompletion, ReturnsTheErrorOfAProgramThatCannotStart) {
     EXPECT_NE(std::get<OsError>(missing).diagnostic().find("os error 2"), std::string::npos);
 }
 
-TEST(RunToCompletion, AppliesEnvironmentOverridesOnTopOfTheInheritedOnes) {
+TEST(RunToCompletion, RemovesThenAppliesEnvironmentOverridesOnTopOfTheInheritedOnes) {
     ::setenv("PLATFORM_TEST_INHERITED", "kept", 1);
     ::setenv("PLATFORM_TEST_REPLACED", "old", 1);
+    ::setenv("PLATFORM_TEST_REMOVED", "gone", 1);
+    ::setenv("PLATFORM_TEST_REMOVED_THEN_SET", "old", 1);
     Command command{"env"};
     command.environment_overrides = {
         {"PLATFORM_TEST_REPLACED", "new"},
         {"PLATFORM_TEST_ADDED", "first"},
         {"PLATFORM_TEST_ADDED", "second value"},
+        {"PLATFORM_TEST_REMOVED_THEN_SET", "set again"},
     };
+    command.removed_variables = {"PLATFORM_TEST_REMOVED", "PLATFORM_TEST_REMOVED_THEN_SET",
+                                 "PLATFORM_TEST"};
     const auto captured = run_ok(command);
-    ::unsetenv("PLATFORM_TEST_INHERITED");
-    ::unsetenv("PLATFORM_TEST_REPLACED");
+    for (const char* name : {"PLATFORM_TEST_INHERITED", "PLATFORM_TEST_REPLACED",
+                             "PLATFORM_TEST_REMOVED", "PLATFORM_TEST_REMOVED_THEN_SET"}) {
+        ::unsetenv(name);
+    }
 
     std::multiset<std::string> lines;
     std::istringstream stream(captured.standard_output.to_string());
@@ -204,6 +211,27 @@ TEST(RunToCompletion, AppliesEnvironmentOverridesOnTopOfTheInheritedOnes) {
     EXPECT_EQ(lines.count("PLATFORM_TEST_ADDED=second value"), 1u);
     EXPECT_EQ(lines.count("PLATFORM_TEST_ADDED=first"), 0u);
     EXPECT_EQ(lines.count("PATH=" + std::string(std::getenv("PATH"))), 1u);
+    EXPECT_EQ(lines.count("PLATFORM_TEST_REMOVED=gone"), 0u);
+    EXPECT_EQ(lines.count("PLATFORM_TEST_REMOVED_THEN_SET=set again"), 1u);
+    EXPECT_EQ(lines.count("PLATFORM_TEST_REMOVED_THEN_SET=old"), 0u);
+}
+
+TEST(RunToCompletion, StartsTheProgramInItsWorkingDirectory) {
+    const auto directory = std::get<TempDir>(TempDir::create());
+    std::filesystem::create_directory(directory.path() / "sub");
+    std::ofstream(directory.path() / "sub" / "tool") << "#!/bin/sh\npwd -P\n";
+    std::filesystem::permissions(directory.path() / "sub" / "tool",
+                                 std::filesystem::perms::owner_all);
+    // A relative program path is found from the working directory.
+    Command command{"./sub/tool"};
+    command.working_directory = directory.path().string();
+    EXPECT_EQ(run_ok(command).standard_output.to_string(),
+              std::filesystem::canonical(directory.path()).string() + "\n");
+
+    command.working_directory = (directory.path() / "missing").string();
+    const auto missing = run_to_completion(command);
+    ASSERT_TRUE(std::holds_alternative<OsError>(missing));
+    EXPECT_EQ(std::get<OsError>(missing).code(), ENOENT);
 }
 
 // Descriptors of this process that any child inherits.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -29,11 +30,15 @@ std::optional<OsError> lift_above_standard_streams(FileDescriptor& fd) {
     return std::nullopt;
 }
 
-// The inherited environment with the overrides applied in order.
+// The inherited environment without the removed variables, with the overrides applied in order.
 std::vector<std::string> child_environment(const Command& command) {
     std::vector<std::string> entries;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        entries.emplace_back(*entry);
+        const std::string_view text = *entry;
+        const std::string_view name = text.substr(0, text.find('='));
+        if (std::ranges::find(command.removed_variables, name) == command.removed_variables.end()) {
+            entries.emplace_back(text);
+        }
     }
     for (const auto& [name, value] : command.environment_overrides) {
         const std::string prefix = name + "=";
@@ -135,6 +140,12 @@ std::variant<pid_t, OsError> spawn(const Command& command, ChildPipes& pipes) {
     };
     for (const auto& [from, to] : installs) {
         if (int error = ::posix_spawn_file_actions_adddup2(actions.get(), from, to)) {
+            return OsError(error);
+        }
+    }
+    if (!command.working_directory.empty()) {
+        if (int error = ::posix_spawn_file_actions_addchdir_np(actions.get(),
+                                                              command.working_directory.c_str())) {
             return OsError(error);
         }
     }

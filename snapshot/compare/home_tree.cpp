@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "golden/platform/file.hpp"
+#include "snapshot/compare/path_pattern.hpp"
 
 namespace golden {
 namespace {
@@ -80,7 +81,7 @@ std::variant<std::string, OsError> link_target(const Directory& directory,
 
 class TreeReader {
 public:
-    explicit TreeReader(Tree& tree) : tree_(tree) {}
+    TreeReader(Tree& tree, const PathPatterns* ignored) : tree_(tree), ignored_(ignored) {}
 
     std::optional<std::string> read(const Directory& directory, const std::string& prefix) {
         return for_each_entry(directory, "could not read", [&](const std::string& name) {
@@ -93,6 +94,7 @@ private:
                                                 const std::string& prefix,
                                                 const std::string& name) {
         const std::string relative = prefix + name;
+        if (ignored_ != nullptr && ignored_->matches(relative)) return std::nullopt;
         const std::filesystem::path shown = directory.path() / name;
         const auto status = directory.status_of(name);
         if (const auto* error = std::get_if<OsError>(&status)) {
@@ -128,6 +130,7 @@ private:
     }
 
     Tree& tree_;
+    const PathPatterns* ignored_;
 };
 
 // Copies the entry `name` of `from` into `into`.
@@ -199,9 +202,9 @@ std::string tree_error(std::string_view doing, const std::filesystem::path& path
     return tree_error(doing, path, error.describe());
 }
 
-std::variant<Tree, std::string> read_tree(const Directory& top) {
+std::variant<Tree, std::string> read_tree(const Directory& top, const PathPatterns* ignored) {
     Tree tree;
-    if (auto error = TreeReader(tree).read(top, "")) return std::move(*error);
+    if (auto error = TreeReader(tree, ignored).read(top, "")) return std::move(*error);
     return tree;
 }
 

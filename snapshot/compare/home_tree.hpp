@@ -31,9 +31,13 @@ std::string tree_error(std::string_view doing, const std::filesystem::path& path
 std::string tree_error(std::string_view doing, const std::filesystem::path& path,
                        const platform::OsError& error);
 
+class PathPatterns;
+
 // The tree below `top`. Anything that is neither a file, a link nor a directory is an entry of
-// kind `other`, never opened. An error is one line naming the entry that failed.
-std::variant<Tree, std::string> read_tree(const platform::Directory& top);
+// kind `other`, never opened. What `ignored` matches is not looked at: a directory that holds
+// nothing else is empty. An error is one line naming the entry that failed.
+std::variant<Tree, std::string> read_tree(const platform::Directory& top,
+                                          const PathPatterns* ignored = nullptr);
 
 // Copies the tree below `from` into `into`: directories and files with their modes, symbolic links
 // as links, over what `into` holds already. An error is one line naming the entry that failed.

@@ -44,8 +44,8 @@ std::size_t character_length(std::string_view rest) {
 
 std::size_t max_masked_size(std::size_t size) { return 9 * size + (std::size_t{1} << 20); }
 
-bool replace_matches(std::string& text, const re2::RE2& pattern, std::string_view token,
-                     std::size_t max_size) {
+Replaced replace_matches(std::string& text, const re2::RE2& pattern, std::string_view token,
+                         std::size_t max_size) {
     const re2::StringPiece whole(text.data(), text.size());
     re2::StringPiece match;
     std::string out;
@@ -64,21 +64,22 @@ bool replace_matches(std::string& text, const re2::RE2& pattern, std::string_vie
             continue;
         }
         out.append(token);
-        if (out.size() > max_size) return false;
+        if (out.size() > max_size) return Replaced::too_long;
         done = start + match.size();
         last_end = done;
         replaced = true;
     }
-    if (!replaced) return text.size() <= max_size;
+    if (!replaced) return text.size() <= max_size ? Replaced::nothing : Replaced::too_long;
     if (done < text.size()) out.append(text, done);
-    if (out.size() > max_size) return false;
+    if (out.size() > max_size) return Replaced::too_long;
     text = std::move(out);
-    return true;
+    return Replaced::some;
 }
 
 struct Masking::Redaction {
     std::string token;
-    std::unique_ptr<re2::RE2> pattern;
+    std::string pattern;  // as the file gives it
+    std::unique_ptr<re2::RE2> compiled;
 };
 
 Masking::Masking(std::string home, std::string root)
@@ -94,25 +95,35 @@ std::variant<Masking, FileProblem> Masking::create(std::string home, std::string
     // Errors come back to the case, which names the file and line; nothing goes to the console.
     options.set_log_errors(false);
     for (std::size_t i = 0; i < redactions.size(); ++i) {
-        auto pattern = std::make_unique<re2::RE2>(redactions[i].pattern, options);
-        if (!pattern->ok()) {
-            return FileProblem{i + 1, "the pattern does not compile: " + pattern->error()};
+        // Outputs are lines: an anchor means the start or end of one, as a reader expects.
+        auto compiled = std::make_unique<re2::RE2>("(?m)" + redactions[i].pattern, options);
+        if (!compiled->ok()) {
+            // Checked alone, so that the error names the pattern as the file gives it.
+            const re2::RE2 alone(redactions[i].pattern, options);
+            return FileProblem{i + 1, "the pattern does not compile: " +
+                                          (alone.ok() ? compiled->error() : alone.error())};
         }
-        masking.redactions_.push_back({redactions[i].token, std::move(pattern)});
+        masking.redactions_.push_back(
+            {redactions[i].token, redactions[i].pattern, std::move(compiled)});
     }
     return masking;
 }
 
-std::variant<std::string, FileProblem> Masking::apply(std::string_view bytes) const {
+std::size_t Masking::redaction_count() const { return redactions_.size(); }
+
+std::variant<std::string, FileProblem> Masking::apply(std::string_view bytes,
+                                                     std::vector<bool>* matched) const {
     std::string text(bytes);
     replace_all(text, home_, "[HOME]");
     replace_all(text, root_, "[ROOT]");
     const std::size_t limit = max_masked_size(bytes.size());
     for (std::size_t i = 0; i < redactions_.size(); ++i) {
         const Redaction& redaction = redactions_[i];
-        if (!replace_matches(text, *redaction.pattern, redaction.token, limit)) {
+        const Replaced replaced = replace_matches(text, *redaction.compiled, redaction.token, limit);
+        if (replaced == Replaced::some && matched != nullptr) (*matched)[i] = true;
+        if (replaced == Replaced::too_long) {
             return FileProblem{i + 1, "the redaction " + redaction.token + " " +
-                                          redaction.pattern->pattern() +
+                                          redaction.pattern +
                                           " makes the masked text longer than " +
                                           std::to_string(limit) + " bytes: 9 times the " +
                                           std::to_string(bytes.size()) +

@@ -10,19 +10,13 @@
 #include <variant>
 #include <vector>
 
+#include "snapshot/compare/file_problem.hpp"
+
 namespace re2 {
 class RE2;
 }
 
 namespace golden {
-
-// What is wrong in a file, and on which line (counted from 1).
-struct FileProblem {
-    std::size_t line = 0;
-    std::string problem;
-
-    bool operator==(const FileProblem&) const = default;
-};
 
 // One redaction as a case file gives it.
 struct RedactionLine {
@@ -42,9 +36,13 @@ public:
     ~Masking();
 
     // `bytes` with every occurrence of the home's path replaced by "[HOME]", then of the project
-    // root by "[ROOT]", then each redaction's matches by its token, in the file's order. A
-    // redaction that grows the text past `max_masked_size` is a problem of its line.
-    std::variant<std::string, FileProblem> apply(std::string_view bytes) const;
+    // root by "[ROOT]", then each redaction's matches by its token, in the file's order; `^` and
+    // `$` match at line boundaries. A redaction that grows the text past `max_masked_size` is a
+    // problem of its line. Each redaction that replaced something sets its flag in `matched`.
+    std::variant<std::string, FileProblem> apply(std::string_view bytes,
+                                                 std::vector<bool>* matched = nullptr) const;
+
+    std::size_t redaction_count() const;
 
 private:
     struct Redaction;
@@ -63,8 +61,10 @@ std::size_t max_masked_size(std::size_t size);
 // `text` with every match of `pattern` replaced by `token`, leftmost first, as
 // re2::RE2::GlobalReplace does with a rewrite that means the token itself: an empty match right
 // after a match is no match, the search then goes on one character (one byte where the text is no
-// UTF-8) further. False, with `text` as it was, when the result would be longer than `max_size`.
-bool replace_matches(std::string& text, const re2::RE2& pattern, std::string_view token,
-                     std::size_t max_size);
+// UTF-8) further. `text` stays as it was when nothing matched or the result would be longer than
+// `max_size`.
+enum class Replaced { nothing, some, too_long };
+Replaced replace_matches(std::string& text, const re2::RE2& pattern, std::string_view token,
+                         std::size_t max_size);
 
 }  // namespace golden

@@ -84,7 +84,8 @@ TEST(ReplaceMatches, GivesWhatGlobalReplaceGives) {
             std::string expected(text);
             re2::RE2::GlobalReplace(&expected, pattern, "[T\\\\]");
             std::string actual(text);
-            EXPECT_TRUE(replace_matches(actual, pattern, token, max_masked_size(text.size())));
+            EXPECT_NE(replace_matches(actual, pattern, token, max_masked_size(text.size())),
+                      Replaced::too_long);
             EXPECT_EQ(actual, expected) << "pattern " << pattern_text << " on "
                                         << testing::PrintToString(std::string(text));
         }
@@ -95,10 +96,10 @@ TEST(ReplaceMatches, RefusesToGrowPastItsLimitAndLeavesTheTextAlone) {
     const re2::RE2 digit("[0-9]");
     std::string text = "a1b22";
     // Exactly at the limit: done.
-    EXPECT_TRUE(replace_matches(text, digit, "[D]", 11));
+    EXPECT_EQ(replace_matches(text, digit, "[D]", 11), Replaced::some);
     EXPECT_EQ(text, "a[D]b[D][D]");
     text = "a1b22";
-    EXPECT_FALSE(replace_matches(text, digit, "[D]", 10));
+    EXPECT_EQ(replace_matches(text, digit, "[D]", 10), Replaced::too_long);
     EXPECT_EQ(text, "a1b22");
 }
 
@@ -120,7 +121,22 @@ TEST(Masking, APatternThatDoesNotCompileIsAProblemOfItsLine) {
     const auto made = Masking::create("/h", "/r", redactions);
     ASSERT_TRUE(std::holds_alternative<FileProblem>(made));
     EXPECT_EQ(std::get<FileProblem>(made).line, 2u);
-    EXPECT_NE(std::get<FileProblem>(made).problem.find("does not compile"), std::string::npos);
+    const std::string& problem = std::get<FileProblem>(made).problem;
+    EXPECT_TRUE(problem.starts_with("the pattern does not compile: ")) << problem;
+    EXPECT_NE(problem.find("(unclosed"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("(?m)"), std::string::npos) << "the file's own pattern: " << problem;
+}
+
+TEST(Masking, AnchorsMatchAtLineBoundariesAndEachMatchingRedactionIsFlagged) {
+    const Masking masking =
+        masking_of({{"[VERSION]", "^jq-.*$"}, {"[END]", "end$"}, {"[NEVER]", "zzz"}});
+    std::vector<bool> matched(masking.redaction_count());
+    const auto masked = masking.apply("jq-1.6\nsecond jq-1.7\nthe end\n", &matched);
+    EXPECT_EQ(std::get<std::string>(masked), "[VERSION]\nsecond jq-1.7\nthe [END]\n");
+    EXPECT_EQ(matched, (std::vector<bool>{true, true, false}));
+    // Flags gather over several texts.
+    (void)masking.apply("zzz", &matched);
+    EXPECT_EQ(matched, (std::vector<bool>{true, true, true}));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "snapshot/settings/golden_settings.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <unistd.h>
 
 #include "golden/platform/utf8.hpp"
 #include "golden/runner/switch_word.hpp"
@@ -112,10 +115,30 @@ const std::variant<Settings, std::string>* startup_settings_read = nullptr;
 
 }  // namespace
 
+bool instructs_runner(std::string_view name, std::string_view tool_variable) {
+    static constexpr std::string_view engine_variables[] = {
+        "XML_OUTPUT_FILE",  "TEST_PREMATURE_EXIT_FILE", "TEST_TOTAL_SHARDS",
+        "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE",   "TESTBRIDGE_TEST_ONLY"};
+    return name.starts_with("GOLDEN_") || name == tool_variable ||
+           std::ranges::find(engine_variables, name) != std::end(engine_variables);
+}
+
 const std::variant<Settings, std::string>& startup_settings(const SettingsDefaults& defaults) {
     // Never destroyed: cases that a run abandoned may still read it while the process exits.
-    static const auto* const read = startup_settings_read = new std::variant<Settings, std::string>(
-        read_settings([](const char* name) { return std::getenv(name); }, defaults));
+    static const auto* const read = startup_settings_read = [&defaults] {
+        auto* settings = new std::variant<Settings, std::string>(
+            read_settings([](const char* name) { return std::getenv(name); }, defaults));
+        if (auto* read_well = std::get_if<Settings>(settings)) {
+            for (char** entry = environ; *entry != nullptr; ++entry) {
+                const std::string_view text = *entry;
+                const std::string_view name = text.substr(0, text.find('='));
+                if (instructs_runner(name, defaults.tool_variable)) {
+                    read_well->runner_variables.emplace_back(name);
+                }
+            }
+        }
+        return settings;
+    }();
     return *read;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace golden {
 
@@ -30,7 +31,14 @@ struct Settings {
     // The workspace whose golden files update mode writes when a build system runs the suite from
     // a copy of its files (`bazel run` names it in BUILD_WORKSPACE_DIRECTORY).
     std::optional<std::filesystem::path> update_workspace;
+    // The variables set at start-up that instruct the runner: a data case's tool does not get
+    // them, so that a case runs alike under any of them.
+    std::vector<std::string> runner_variables;
 };
+
+// Whether the variable instructs the runner (every GOLDEN_ name, the suite's tool variable, a
+// test engine's report, shard and filter variables) rather than the tool.
+bool instructs_runner(std::string_view name, std::string_view tool_variable);
 
 // How a variable is looked up: its value, or nullptr when it is unset.
 using Lookup = std::function<const char*(const char*)>;

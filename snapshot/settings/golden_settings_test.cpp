@@ -109,5 +109,18 @@ TEST(Settings, UpdateModeIsRefusedInsideATestSandboxButNotWhereItCanWriteTheWork
     EXPECT_EQ(std::get<Settings>(read).update_workspace, std::filesystem::path("/home/me/project"));
 }
 
+TEST(RunnerVariables, AreTheRunnersOwnAndTheToolVariableButNotTheTools) {
+    for (const std::string_view name :
+         {"GOLDEN_UPDATE", "GOLDEN_TEST_THREADS", "GOLDEN_", "VASK_BINARY", "XML_OUTPUT_FILE",
+          "TEST_PREMATURE_EXIT_FILE", "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
+          "TEST_SHARD_STATUS_FILE", "TESTBRIDGE_TEST_ONLY"}) {
+        EXPECT_TRUE(instructs_runner(name, "VASK_BINARY")) << name;
+    }
+    for (const std::string_view name : {"HOME", "PATH", "TMPDIR", "TEST_TMPDIR", "NO_COLOR",
+                                        "golden_update", "XGOLDEN_UPDATE", "VASK_BINARY2", "VASK"}) {
+        EXPECT_FALSE(instructs_runner(name, "VASK_BINARY")) << name;
+    }
+}
+
 }  // namespace
 }  // namespace golden

@@ -88,6 +88,14 @@ std::string shell_word(std::string_view text) {
 std::string shell_line(const platform::Command& command,
                        const std::optional<std::filesystem::path>& input_file) {
     std::string line;
+    if (!command.working_directory.empty()) {
+        line += "cd " + shell_word(command.working_directory) + " && ";
+    }
+    if (!command.removed_variables.empty()) {
+        line += "env";
+        for (const std::string& name : command.removed_variables) line += " -u " + shell_word(name);
+        line += " ";
+    }
     for (const auto& [name, value] : command.environment_overrides) {
         line += name + "=" + shell_word(value) + " ";
     }

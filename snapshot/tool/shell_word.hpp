@@ -17,8 +17,9 @@ namespace golden {
 // a NUL byte, which no form can pass.)
 std::string shell_word(std::string_view text);
 
-// "NAME=VALUE ... PROGRAM ARGUMENT ... [< INPUT_FILE]", each part a shell word: the command's
-// environment overrides, program and arguments.
+// "[cd DIRECTORY && ][env -u NAME ... ]NAME=VALUE ... PROGRAM ARGUMENT ... [< INPUT_FILE]", each
+// part a shell word: the command's working directory, removed variables, environment overrides,
+// program and arguments.
 std::string shell_line(const platform::Command& command,
                        const std::optional<std::filesystem::path>& input_file = {});
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "golden/platform/process.hpp"
+#include "golden/platform/temp_dir.hpp"
 
 namespace golden {
 namespace {
@@ -54,6 +56,24 @@ TEST(ShellLine, BashRunsTheSameArguments) {
     std::string expected;
     for (const std::string& argument : arguments) expected.append(argument).push_back('\0');
     EXPECT_EQ(output.standard_output.view(), expected) << shell_line(print);
+}
+
+// A run in another directory without some variables reads back as the same run.
+TEST(ShellLine, BashStartsInTheWorkingDirectoryWithoutTheRemovedVariables) {
+    const auto directory = std::get<platform::TempDir>(platform::TempDir::create());
+    const std::filesystem::path start = directory.path() / "it's here";
+    std::filesystem::create_directory(start);
+    platform::Command show{"sh", {"-c", "pwd -P; echo \"${LINE_GONE-unset} $LINE_SET\""}};
+    show.working_directory = start.string();
+    show.removed_variables = {"LINE_GONE"};
+    show.environment_overrides = {{"LINE_SET", "x y"}};
+    const platform::Command bash{"bash", {"-c", shell_line(show)}, {{"LINE_GONE", "present"}}};
+    const auto ran = platform::run_to_completion(bash);
+    ASSERT_TRUE(std::holds_alternative<platform::CapturedOutput>(ran));
+    const auto& output = std::get<platform::CapturedOutput>(ran);
+    EXPECT_EQ(output.standard_output.view(),
+              std::filesystem::canonical(start).string() + "\nunset x y\n")
+        << shell_line(show) << output.standard_error.view();
 }
 
 }  // namespace

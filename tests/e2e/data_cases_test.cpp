@@ -66,9 +66,9 @@ TEST_F(DataCase, IsMadeByUpdateModeThenPassesAndAnotherUpdateTouchesNothing) {
     EXPECT_EQ(read_file(expected("setup_list") / "stdout"), "relay\tonline\n");
     EXPECT_EQ(read_file(expected("setup_list") / "stderr"), "");
     EXPECT_EQ(read_file(expected("setup_list") / "home/.zpa/vaskery/relay/ready"), "online\n");
-    EXPECT_EQ(read_file(expected("setup_list") / "home/.zevidi/settings.json"),
-              R"({"env":{"VASK":"[ROOT]/target/debug/vask","LIVE":"[ROOT]/target/debug/vask live"},"hooks":{}})")
-        << "the project root is masked";
+    EXPECT_FALSE(fs::exists(expected("setup_list") / "home/.zevidi"))
+        << "the settings file every home starts with is no change";
+    EXPECT_FALSE(fs::exists(expected("setup_list") / "removed"));
 
     const auto recorded = files_below(case_dir("setup_list"));
     const Result again = run_case("setup_list", {{"GOLDEN_UPDATE", "1"}});
@@ -153,7 +153,8 @@ TEST_F(DataCase, PreparingRunsHomeEnvironmentAndStandardInputReachTheTool) {
     EXPECT_EQ(read_file(expected("steps") / "exitcode"), "0\n") << "a preparing run is not judged";
     EXPECT_EQ(read_file(expected("steps") / "stdout"),
               "prepared\nfrom stdin\nhi there|two words\nseed\n");
-    EXPECT_EQ(read_file(expected("steps") / "home/given"), "seed\n");
+    EXPECT_FALSE(fs::exists(expected("steps") / "home/given")) << "an input the runs left alone";
+    EXPECT_EQ(read_file(expected("steps") / "home/state"), "prepared\n");
 }
 
 TEST_F(DataCase, AMalformedCaseFailsAloneWithAMessageNamingItsFile) {

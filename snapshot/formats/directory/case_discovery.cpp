@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 
 #include "golden/platform/utf8.hpp"
+#include "snapshot/formats/directory/case_requirements.hpp"
 
 namespace golden {
 namespace {
@@ -69,13 +71,13 @@ std::string visible_name(std::string_view bytes) {
 }
 
 DataCase case_of(const ToolProfile& tool, std::string_view cases_dir,
-                 std::string_view directory_name, int kind) {
+                 std::string_view directory_name, int kind, RequirementsChecker& requirements) {
     const std::string shown = visible_name(directory_name);
     std::string path = std::string(cases_dir) + "/" + shown;
     DataCase data_case{&tool, "golden_" + shown,
                        std::string(cases_dir) + "/" + std::string(directory_name),
                        (tool.golden_directory / "cases" / shown / "args").generic_string(),
-                       std::nullopt};
+                       std::nullopt, std::nullopt};
     if (!is_case_name(directory_name)) {
         data_case.problem =
             std::move(path) + ": a data case's name is lower-case letters, digits and _ only";
@@ -84,6 +86,10 @@ DataCase case_of(const ToolProfile& tool, std::string_view cases_dir,
     } else if (kind != 0) {
         data_case.problem = std::move(path) + " could not be read: " +
                             platform::OsError(kind).describe() + "; a data case is a directory";
+    } else {
+        RequirementsCheck check = requirements.check(data_case.directory);
+        data_case.problem = std::move(check.problem);
+        data_case.unmet_requirement = std::move(check.unmet);
     }
     return data_case;
 }
@@ -91,6 +97,8 @@ DataCase case_of(const ToolProfile& tool, std::string_view cases_dir,
 runner::RegistryEntry entry_of(const DataCase& data_case) {
     return runner::RegistryEntry{
         .name = data_case.name,
+        .ignored = data_case.unmet_requirement.has_value(),
+        .ignore_message = data_case.unmet_requirement,
         .source_file = data_case.source_file,
         .start_line = 1,
         .start_column = 1,
@@ -140,8 +148,10 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
     std::ranges::sort(found, {}, &Found::name);
     const std::string cases_text = cases_dir.string();
     cases.data_cases_.reserve(found.size());
+    const char* search_path = std::getenv("PATH");
+    RequirementsChecker requirements(search_path != nullptr ? search_path : "");
     for (const Found& entry : found) {
-        cases.data_cases_.push_back(case_of(tool, cases_text, entry.name, entry.kind));
+        cases.data_cases_.push_back(case_of(tool, cases_text, entry.name, entry.kind, requirements));
     }
     if (!std::ranges::is_sorted(cases.data_cases_, {}, &DataCase::name)) {
         std::ranges::sort(cases.data_cases_, {}, &DataCase::name);

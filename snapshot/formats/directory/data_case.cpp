@@ -1,22 +1,27 @@
 #include "snapshot/formats/directory/data_case.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "golden/platform/directory.hpp"
-#include "golden/platform/file.hpp"
 #include "golden/runner/capture.hpp"
 #include "golden/runner/failure.hpp"
 #include "snapshot/compare/exit_code_text.hpp"
 #include "snapshot/compare/golden_diff.hpp"
+#include "snapshot/compare/home_change.hpp"
 #include "snapshot/compare/home_tree.hpp"
 #include "snapshot/compare/masking.hpp"
 #include "snapshot/formats/directory/case_files.hpp"
+#include "snapshot/formats/directory/case_input.hpp"
 #include "snapshot/settings/golden_settings.hpp"
 #include "snapshot/store/expected_files.hpp"
 #include "snapshot/store/golden_files.hpp"
+#include "snapshot/store/stored_tree.hpp"
+#include "snapshot/store/update_log.hpp"
 #include "snapshot/store/update_policy.hpp"
 #include "snapshot/tool/shell_word.hpp"
 #include "snapshot/tool/tool_run.hpp"
@@ -27,69 +32,76 @@ namespace {
 namespace fs = std::filesystem;
 using runner::SourcePosition;
 
-// The file's content, or nothing when it does not exist; any other error fails the case.
-std::optional<std::string> read_if_present(const fs::path& path, SourcePosition where) {
-    auto content = platform::read_regular_file(path);
-    if (const auto* error = std::get_if<platform::ReadError>(&content)) {
-        if (error->code() == ENOENT) return std::nullopt;
-        runner::fail(read_error(path, error->describe()), where);
-    }
-    return std::move(std::get<std::string>(content));
-}
-
-template <typename Value>
-Value parsed_or_fail(std::variant<Value, FileProblem> parsed, const fs::path& path,
-                     SourcePosition where) {
-    if (const auto* problem = std::get_if<FileProblem>(&parsed)) {
-        runner::fail(path.string() + ":" + std::to_string(problem->line) + ": " + problem->problem,
-                     where);
-    }
-    return std::move(std::get<Value>(parsed));
-}
-
-// What the case's files ask for.
-struct CaseInput {
-    std::vector<Arguments> runs;
-    std::string standard_input;
-    EnvironmentLines environment;
-    std::vector<RedactionLine> redactions;
-    fs::path input_file;  // where the standard input comes from
-};
-
-CaseInput read_input(const fs::path& directory, SourcePosition where) {
-    CaseInput input;
-    const fs::path args = directory / "args";
-    const auto runs = read_if_present(args, where);
-    if (!runs) runner::fail(args.string() + " is missing: a data case lists its runs there", where);
-    input.runs = parsed_or_fail(parse_args(*runs), args, where);
-    input.input_file = directory / "stdin";
-    input.standard_input = read_if_present(input.input_file, where).value_or("");
-    if (const auto env = read_if_present(directory / "env", where)) {
-        input.environment = parsed_or_fail(parse_env(*env), directory / "env", where);
-    }
-    if (const auto redactions = read_if_present(directory / "redactions", where)) {
-        input.redactions =
-            parsed_or_fail(parse_redactions(*redactions), directory / "redactions", where);
-    }
-    return input;
-}
-
 std::string command_text(const ToolProfile& tool, const Arguments& arguments) {
     std::string text = tool.name;
     for (const std::string& argument : arguments) text += " " + shell_word(argument);
     return text;
 }
 
-platform::CapturedOutput run_step(const ToolProfile& tool, const fs::path& home,
-                                  const Arguments& arguments, const CaseInput& input, bool main_run,
-                                  SourcePosition where) {
+// The paths that `[HOME]` and `[ROOT]` stand for in a case's arguments and variables.
+struct Placeholders {
+    std::string home;
+    std::string root;
+
+    // `text` with each placeholder replaced, in one pass, so that a path holding the other's
+    // name is taken as it stands.
+    std::string applied(std::string_view text) const {
+        std::string result;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t found = text.find('[', at);
+            result.append(text.substr(at, found - at));
+            if (found == std::string_view::npos) break;
+            const std::string_view rest = text.substr(found);
+            if (rest.starts_with("[HOME]")) {
+                result += home;
+                at = found + 6;
+            } else if (rest.starts_with("[ROOT]")) {
+                result += root;
+                at = found + 6;
+            } else {
+                result += '[';
+                at = found + 1;
+            }
+        }
+        return result;
+    }
+};
+
+// What every run of the case shares: the tool in the home, with the suite's environment less the
+// variables that instruct the runner, the profile's variables, then the case's own.
+platform::Command base_command(const ToolProfile& tool, const fs::path& home,
+                               const CaseInput& input, const Placeholders& placeholders) {
     platform::Command command = tool_command(tool, home);
-    for (const std::string& argument : arguments) command.arg(argument);
-    command.environment_overrides.insert(command.environment_overrides.end(),
-                                         input.environment.begin(), input.environment.end());
-    if (main_run) command.standard_input = input.standard_input;
+    // A relative path names the program from where the suite started, not from the home.
+    if (command.program.find('/') != std::string::npos && fs::path(command.program).is_relative()) {
+        command.program = fs::absolute(command.program).string();
+    }
+    command.working_directory = home.string();
+    command.removed_variables = settings().runner_variables;
+    // The inherited one names where the suite started.
+    command.environment_overrides.insert(command.environment_overrides.begin(),
+                                         {"PWD", home.string()});
+    for (const EnvironmentLine& line : input.environment) {
+        std::erase_if(command.environment_overrides,
+                      [&line](const auto& set) { return set.first == line.name; });
+        if (line.value) {
+            command.environment_overrides.emplace_back(line.name, placeholders.applied(*line.value));
+        } else {
+            command.removed_variables.push_back(line.name);
+        }
+    }
+    return command;
+}
+
+platform::CapturedOutput run_step(const ToolProfile& tool, platform::Command command,
+                                  const Arguments& arguments, const Placeholders& placeholders,
+                                  const CaseInput* main_input, SourcePosition where) {
+    for (const std::string& argument : arguments) command.arg(placeholders.applied(argument));
     std::optional<fs::path> input_file;
-    if (main_run && !input.standard_input.empty()) input_file = input.input_file;
+    if (main_input != nullptr) {
+        command.standard_input = main_input->standard_input;
+        if (!main_input->standard_input.empty()) input_file = main_input->input_file;
+    }
     return check_started(run_tool(command, input_file),
                          "failed to run " + command_text(tool, arguments), where);
 }
@@ -116,15 +128,51 @@ std::optional<platform::Directory> home_to_copy(const fs::path& directory, Sourc
     return std::move(std::get<platform::Directory>(home));
 }
 
-Tree masked(Tree tree, const Masking& masking, const fs::path& redactions, SourcePosition where) {
-    for (auto& [path, entry] : tree) {
-        entry.content = parsed_or_fail(masking.apply(entry.content), redactions, where);
-    }
-    return tree;
+Tree tree_or_fail(const platform::Directory& top, const PathPatterns* ignored,
+                  SourcePosition where) {
+    auto read = read_tree(top, ignored);
+    if (const auto* error = std::get_if<std::string>(&read)) runner::fail(*error, where);
+    return std::move(std::get<Tree>(read));
 }
 
-// The comparison of the main run with the expectations: what differs, one line each, and with
-// GOLDEN_DIFF what a person needs to judge it.
+// The masking of the case, keeping track of the redactions that matched.
+class CaseMasking {
+public:
+    CaseMasking(Masking masking, fs::path redactions_file, SourcePosition where)
+        : masking_(std::move(masking)),
+          matched_(masking_.redaction_count()),
+          file_(std::move(redactions_file)),
+          where_(where) {}
+
+    std::string apply(std::string_view bytes) {
+        return parsed_or_fail(masking_.apply(bytes, &matched_), file_, where_);
+    }
+
+    TreeEntry apply(TreeEntry entry) {
+        entry.content = apply(entry.content);
+        return entry;
+    }
+
+    // "note: redactions:LINE: [TOKEN] PATTERN matched nothing", for each of them.
+    std::string unmatched_notes(const std::vector<RedactionLine>& redactions) const {
+        std::string notes;
+        for (std::size_t i = 0; i < redactions.size(); ++i) {
+            if (matched_[i]) continue;
+            notes += "note: " + file_.string() + ":" + std::to_string(i + 1) + ": " +
+                     redactions[i].token + " " + redactions[i].pattern + " matched nothing\n";
+        }
+        return notes;
+    }
+
+private:
+    Masking masking_;
+    std::vector<bool> matched_;
+    fs::path file_;
+    SourcePosition where_;
+};
+
+// The comparison of the main run with the expectations: what differs, one line each and a diff
+// each, and with GOLDEN_DIFF what else a person needs to judge it.
 class Judgement {
 public:
     Judgement(ExpectedFiles& files, const platform::CapturedOutput& run, SourcePosition where)
@@ -150,24 +198,25 @@ public:
         mismatches_.push_back(std::move(mismatch));
     }
 
-    // What the readable diff adds, each piece after an empty line; made only when it is shown.
-    template <typename Text>
-    void explain(Text text) {
-        if (settings().diff) explanations_ += "\n" + text();
-    }
+    // What shows the difference, after an empty line.
+    void explain(const std::string& text) { explanations_ += "\n" + text; }
 
     void write(std::string_view name, std::string_view bytes) const {
         write_golden_file(files_.directory(where_), name, bytes, where_);
     }
 
-    void conclude(std::string_view case_name) {
+    // `extra` is what GOLDEN_DIFF adds, asked for only when the case fails.
+    template <typename Extra>
+    void conclude(std::string_view case_name, Extra extra) {
         if (lines_.empty()) return;
-        if (!explanations_.empty()) runner::print_out(explanations_);
+        std::string shown = explanations_;
+        if (settings().diff) shown += "\n" + extra();
+        runner::print_out(shown);
         std::string message = std::string(case_name) + " differs from " + expected_.string() +
                               ":\n" + lines_;
         if (!settings().diff) {
-            message += "GOLDEN_DIFF=1 shows the differences; GOLDEN_UPDATE=1 takes this run as "
-                       "the expected one";
+            message += "GOLDEN_DIFF=1 also shows the runs, the tool's standard error and what "
+                       "ended it; GOLDEN_UPDATE=1 takes this run as the expected one";
         } else {
             message.pop_back();
         }
@@ -206,28 +255,22 @@ void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& outpu
     if (judgement.takes_update()) return judgement.write("exitcode", actual_text + "\n");
     runner::Mismatch mismatch =
         runner::Mismatch::of("exitcode", path.string(), text.value_or(""), actual_text + "\n");
-    std::string ended;
-    if (const auto signal = output.status.signal()) {
-        ended = "the tool was ended by signal " + signal_text(*signal) + "\n";
-    }
     if (expected) {
         const std::string expected_text = std::to_string(*expected);
         judgement.differs("exitcode: expected " + expected_text + ", got " + actual_text,
                           std::move(mismatch));
-        judgement.explain([&] {
-            return "exitcode: " + path.string() + "\n-" + expected_text + "\n+" + actual_text +
-                   "\n" + ended;
-        });
+        judgement.explain("exitcode: " + path.string() + "\n-" + expected_text + "\n+" +
+                          actual_text + "\n");
         return;
     }
     const std::string problem =
         "exitcode: " + path.string() + (text ? " holds no exit code" : " is missing");
     judgement.differs(problem + " (the run gave " + actual_text + ")", std::move(mismatch));
-    judgement.explain([&] { return problem + "\n" + ended; });
+    judgement.explain(problem + "\n");
 }
 
 void judge_stream(Judgement& judgement, std::string_view label, std::string_view bytes,
-                  bool cut_off, const Masking& masking, SourcePosition where) {
+                  bool cut_off, CaseMasking& masking, SourcePosition where) {
     const fs::path path = judgement.expected() / label;
     if (cut_off) {
         (void)judgement.takes_update();
@@ -236,12 +279,11 @@ void judge_stream(Judgement& judgement, std::string_view label, std::string_view
                           runner::Mismatch::of(std::string(label), path.string(), {}, bytes));
         return;
     }
-    std::string actual = parsed_or_fail(
-        masking.apply(bytes), judgement.expected().parent_path() / "redactions", where);
-    auto expected = read_if_present(path, where);
+    const std::string actual = masking.apply(bytes);
+    const auto expected = read_if_present(path, where);
     if (expected == actual) return;
     if (judgement.takes_update()) return judgement.write(label, actual);
-    judgement.explain([&] { return file_diff(label, path, expected.value_or(""), actual); });
+    judgement.explain(file_diff(label, path, expected.value_or(""), actual));
     const std::string line =
         std::string(label) + (expected ? " differs" : ": " + path.string() + " is missing");
     judgement.differs(line, runner::Mismatch::of(std::string(label), path.string(),
@@ -262,25 +304,52 @@ std::string entry_text(const TreeEntry& entry) {
     return "neither a file, a symbolic link nor a directory\n";
 }
 
-void judge_home(Judgement& judgement, const platform::Directory& home, const Masking& masking,
-                SourcePosition where) {
+// The home as the case set it up and as the runs left it, read without what the case ignores.
+struct HomeStates {
+    const Tree& before;
+    const Tree& after;
+};
+
+// What the runs did to the home against what `expected/home` says, both masked. An entry the
+// expectations name that the runs left as set up is compared as it is; an entry the runs changed
+// that they do not name is compared with what it was.
+void judge_changed(Judgement& judgement, const HomeStates& home, const HomeChange& change,
+                   const PathPatterns& ignored, CaseMasking& masking, SourcePosition where) {
     const fs::path path = judgement.expected() / "home";
-    auto actual_read = read_tree(home);
-    if (const auto* error = std::get_if<std::string>(&actual_read)) runner::fail(*error, where);
-    const Tree actual = masked(std::move(std::get<Tree>(actual_read)), masking,
-                               judgement.expected().parent_path() / "redactions", where);
-    Tree expected;
-    if (const platform::Directory* top = judgement.files().home(false, where)) {
-        auto expected_read = read_tree(*top);
-        if (const auto* error = std::get_if<std::string>(&expected_read)) {
-            runner::fail(*error, where);
-        }
-        expected = std::move(std::get<Tree>(expected_read));
+    Tree actual;
+    for (const auto& [relative, entry] : change.changed) {
+        TreeEntry masked = masking.apply(entry);
+        const auto was = home.before.find(relative);
+        // Rewritten with what masks alike: nothing a case can tell.
+        if (was != home.before.end() && masking.apply(was->second) == masked) continue;
+        actual.emplace(relative, std::move(masked));
     }
-    const auto differences = compare_trees(expected, actual);
+    const platform::Directory* stored_top = judgement.files().home(false, where);
+    Tree expected;
+    if (stored_top != nullptr) expected = from_stored_form(tree_or_fail(*stored_top, &ignored, where));
+
+    Tree expected_view = expected;
+    Tree actual_view = actual;
+    for (const auto& [relative, entry] : actual) {
+        const auto was = home.before.find(relative);
+        if (!expected.contains(relative) && was != home.before.end()) {
+            expected_view.emplace(relative, masking.apply(was->second));
+        }
+    }
+    for (const auto& [relative, entry] : expected) {
+        const auto now = home.after.find(relative);
+        if (!actual.contains(relative) && now != home.after.end()) {
+            actual_view.emplace(relative, masking.apply(now->second));
+        }
+    }
+    const auto differences = compare_trees(expected_view, actual_view);
     if (differences.empty()) return;
     if (judgement.takes_update()) {
-        return write_golden_tree(*judgement.files().home(true, where), expected, actual, where);
+        const platform::Directory& top = *judgement.files().home(true, where);
+        write_golden_tree(top, tree_or_fail(top, nullptr, where), stored_form(actual), where);
+        // A case that changes nothing keeps no empty directory behind.
+        (void)judgement.files().directory(where).remove_if_empty("home");
+        return;
     }
     // What is missing or added, as one list; what differs, a diff each.
     std::string listed;
@@ -291,23 +360,15 @@ void judge_home(Judgement& judgement, const platform::Directory& home, const Mas
             const auto found = tree.find(difference.path);
             return found != tree.end() ? entry_text(found->second) : std::string();
         };
-        runner::Mismatch mismatch =
-            runner::Mismatch::of(name, (path / difference.path).string(), side(expected),
-                                 side(actual));
+        runner::Mismatch mismatch = runner::Mismatch::of(
+            name, (path / difference.path).string(), side(expected_view), side(actual_view));
         switch (difference.kind) {
             case TreeDifference::Kind::missing:
                 judgement.differs(name + " is missing", std::move(mismatch));
                 listed += "  missing: " + difference.path + "\n";
                 break;
             case TreeDifference::Kind::added:
-                // Version control keeps no empty directory: a checkout may have lost it.
-                judgement.differs(name + " was not expected" +
-                                  (actual.at(difference.path).kind ==
-                                           TreeEntry::Kind::empty_directory
-                                       ? " (an empty directory: git keeps none, so a checkout "
-                                         "drops it from the expectations)"
-                                       : ""),
-                                  std::move(mismatch));
+                judgement.differs(name + " was not expected", std::move(mismatch));
                 listed += "  not expected: " + difference.path + "\n";
                 break;
             case TreeDifference::Kind::differs:
@@ -316,17 +377,66 @@ void judge_home(Judgement& judgement, const platform::Directory& home, const Mas
                 break;
         }
     }
-    if (!listed.empty()) judgement.explain([&] { return "home: " + path.string() + "\n" + listed; });
-    if (differing.empty()) return;
-    judgement.explain([&] {
-        std::string diffs;
-        for (const std::string* relative : differing) {
-            if (!diffs.empty()) diffs += "\n";
-            diffs += file_diff("home/" + *relative, path / *relative,
-                               entry_text(expected.at(*relative)), entry_text(actual.at(*relative)));
+    if (!listed.empty()) judgement.explain("home: " + path.string() + "\n" + listed);
+    for (const std::string* relative : differing) {
+        judgement.explain(file_diff("home/" + *relative, path / *relative,
+                                    entry_text(expected_view.at(*relative)),
+                                    entry_text(actual_view.at(*relative))));
+    }
+}
+
+std::string lines_text(const std::vector<std::string>& texts) {
+    std::string text;
+    for (const std::string& line : texts) text += line_for(line) + "\n";
+    return text;
+}
+
+// The entries of the home as set up that the runs removed, against `expected/removed`.
+void judge_removed(Judgement& judgement, const HomeChange& change, SourcePosition where) {
+    const fs::path path = judgement.expected() / "removed";
+    const auto stored = read_if_present(path, where);
+    const std::vector<std::string> listed =
+        stored ? parsed_or_fail(parse_lines(*stored), path, where) : std::vector<std::string>{};
+    const std::set<std::string> expected(listed.begin(), listed.end());
+    const std::set<std::string> actual(change.removed.begin(), change.removed.end());
+    if (expected == actual) return;
+    const std::string actual_text = lines_text(change.removed);
+    if (judgement.takes_update()) {
+        if (!actual.empty()) return judgement.write("removed", actual_text);
+        if (const auto failure = judgement.files().directory(where).remove("removed")) {
+            runner::fail("Failed to remove " + path.string() + ": " + platform::describe(*failure),
+                         where);
         }
-        return diffs;
-    });
+        record_update(path);
+        return;
+    }
+    for (const std::string& relative : actual) {
+        if (!expected.contains(relative)) {
+            judgement.differs("home/" + relative + " was removed",
+                              runner::Mismatch::of("removed", path.string(), stored.value_or(""),
+                                                   actual_text));
+        }
+    }
+    for (const std::string& relative : expected) {
+        if (!actual.contains(relative)) {
+            judgement.differs("home/" + relative + " was not removed",
+                              runner::Mismatch::of("removed", path.string(), stored.value_or(""),
+                                                   actual_text));
+        }
+    }
+    judgement.explain(file_diff("removed", path, stored.value_or(""), actual_text));
+}
+
+// What GOLDEN_DIFF adds to a failing case: the main run's standard error, what ended the tool,
+// and the redactions that matched nothing.
+std::string run_details(const platform::CapturedOutput& output, const CaseMasking& masking,
+                        const CaseInput& input) {
+    std::string text = "the tool's standard error:\n" + visible_text(output.standard_error);
+    if (!text.ends_with('\n')) text += '\n';
+    if (const auto signal = output.status.signal()) {
+        text += "the tool was ended by signal " + signal_text(*signal) + "\n";
+    }
+    return text + masking.unmatched_notes(input.redactions);
 }
 
 }  // namespace
@@ -336,20 +446,24 @@ void run_data_case(const DataCase& data_case) {
     if (data_case.problem) runner::fail(*data_case.problem, where);
     const ToolProfile& tool = *data_case.tool;
     const fs::path directory = data_case.directory;
-    const CaseInput input = read_input(directory, where);
+    const CaseInput input = read_case_input(directory, where);
     ExpectedFiles expected(directory, where);
     const auto home = tool.make_home();
     const platform::Directory home_directory = opened(home.path(), where);
     if (const auto case_home = home_to_copy(directory, where)) {
         if (const auto error = copy_tree(*case_home, home_directory)) runner::fail(*error, where);
     }
-    const Masking masking = parsed_or_fail(
-        Masking::create(home.path().string(), settings().project_root.string(), input.redactions),
+    const Tree before = tree_or_fail(home_directory, &input.ignored, where);
+    const Placeholders placeholders{home.path().string(), settings().project_root.string()};
+    CaseMasking masking(
+        parsed_or_fail(Masking::create(placeholders.home, placeholders.root, input.redactions),
+                       directory / "redactions", where),
         directory / "redactions", where);
+    const platform::Command command = base_command(tool, home.path(), input, placeholders);
 
     const std::size_t runs = input.runs.size();
     for (std::size_t run = 0; run + 1 < runs; ++run) {
-        const auto output = run_step(tool, home.path(), input.runs[run], input, false, where);
+        const auto output = run_step(tool, command, input.runs[run], placeholders, nullptr, where);
         // What the main run then does proves nothing: its home is not the one the case describes.
         if (const auto reason = not_recordable(output)) {
             const std::string which = "run " + std::to_string(run + 1) + " of " +
@@ -360,7 +474,7 @@ void run_data_case(const DataCase& data_case) {
         }
     }
     const platform::CapturedOutput output =
-        run_step(tool, home.path(), input.runs.back(), input, true, where);
+        run_step(tool, command, input.runs.back(), placeholders, &input, where);
 
     Judgement judgement(expected, output, where);
     judge_exit_code(judgement, output, where);
@@ -368,8 +482,11 @@ void run_data_case(const DataCase& data_case) {
                  masking, where);
     judge_stream(judgement, "stderr", output.standard_error, output.standard_error_cut_off,
                  masking, where);
-    judge_home(judgement, home_directory, masking, where);
-    judgement.conclude(data_case.name);
+    const Tree after = tree_or_fail(home_directory, &input.ignored, where);
+    const HomeChange change = home_change(before, after);
+    judge_changed(judgement, {before, after}, change, input.ignored, masking, where);
+    judge_removed(judgement, change, where);
+    judgement.conclude(data_case.name, [&] { return run_details(output, masking, input); });
 }
 
 }  // namespace golden

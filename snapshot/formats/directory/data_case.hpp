@@ -16,8 +16,10 @@ struct DataCase {
     std::string name;                 // golden_<directory name>
     std::string directory;            // the case's directory; a path object costs more to keep
     std::string source_file;          // where its notices point: its `args`, from the project root
-    // Why the case cannot run, known from its name alone.
+    // Why the case cannot run, known when the suite starts: it fails with it.
     std::optional<std::string> problem;
+    // What this machine lacks that the case requires: it is ignored with this message.
+    std::optional<std::string> unmet_requirement;
 };
 
 // Runs the case's runs in a fresh home and compares the last one with the expectations (in update
