@@ -4,19 +4,13 @@
 
 #include <sys/stat.h>
 
-#include "tests/e2e/e2e_support.hpp"
+#include "tests/e2e/data_case_support.hpp"
 
 namespace e2e {
 namespace {
 
-class DataCaseTrust : public FixtureSuite {
+class DataCaseTrust : public DataCaseSuite {
 protected:
-    fs::path case_dir(std::string_view name) const { return golden() / "cases" / name; }
-
-    Result run_case(std::string_view name, Environment environment = {}) {
-        return suite({"--test-threads", "1", "--exact", "golden_" + std::string(name)},
-                     std::move(environment));
-    }
 
     // A scratch tree that must come through every run untouched.
     void make_precious(const fs::path& top) {

@@ -4,12 +4,10 @@
 #include <chrono>
 #include <map>
 
-#include "tests/e2e/e2e_support.hpp"
+#include "tests/e2e/data_case_support.hpp"
 
 namespace e2e {
 namespace {
-
-using DataCases = FixtureSuite;
 
 // Every file below `dir` with its bytes and modification time, by relative path.
 std::map<std::string, std::pair<std::string, fs::file_time_type>> files_below(const fs::path& dir) {
@@ -23,29 +21,7 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> files_below(co
     return files;
 }
 
-class DataCase : public DataCases {
-protected:
-    fs::path case_dir(std::string_view name) const { return golden() / "cases" / name; }
-    fs::path expected(std::string_view name) const { return case_dir(name) / "expected"; }
-
-    void make_case(std::string_view name, std::string_view args) {
-        write_file(case_dir(name) / "args", args);
-    }
-
-    Result run_case(std::string_view name, Environment environment = {}) {
-        return suite({"--test-threads", "1", "--exact", "golden_" + std::string(name)},
-                     std::move(environment));
-    }
-
-    // Makes the case's expectations with update mode, checking that the run says so.
-    void record(std::string_view name) {
-        const Result updated = run_case(name, {{"GOLDEN_UPDATE", "1"}});
-        ASSERT_EQ(updated.status, 0) << updated.out << updated.err;
-        ASSERT_NE(updated.err.find("updated " + (expected(name) / "exitcode").string() + "\n"),
-                  std::string::npos)
-            << updated.err;
-    }
-};
+using DataCase = DataCaseSuite;
 
 TEST_F(DataCase, IsMadeByUpdateModeThenPassesAndAnotherUpdateTouchesNothing) {
     make_case("setup_list", "setup\nrelay\n---\nlist\n");
