@@ -181,5 +181,29 @@ TEST(DataCaseExamples, TheExampleRootPassesWithTheNineAndItsSevenCases) {
     EXPECT_TRUE(fs::is_empty(homes.path()));
 }
 
+// The roots whose cases run a real program through the tool variable: each case passes, none is
+// ignored (the programs are installed wherever the project's tests run), and no home stays.
+TEST(DataCaseExamples, TheRealToolRootsPass) {
+    const struct {
+        const char* root;
+        const char* program;
+        const char* summary;
+    } roots[] = {
+        {"/examples/jq_cases", "jq", "test result: ok. 7 passed; 0 failed; 0 ignored;"},
+        {"/examples/ninja_cases", "ninja", "test result: ok. 2 passed; 0 failed; 0 ignored;"},
+    };
+    for (const auto& [root, program, summary] : roots) {
+        SCOPED_TRACE(root);
+        const auto homes = std::get<platform::TempDir>(platform::TempDir::create());
+        const Result run = e2e::run(SUITE_PATH, {std::string(program) + "_"},
+                                    {{"GOLDEN_PROJECT_ROOT", std::string(SOURCE_DIR) + root},
+                                     {"VASK_BINARY", program},
+                                     {"TMPDIR", homes.path().string()}});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(summary), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::is_empty(homes.path()));
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,1 @@
+def adults: [.[] | select(.age >= 18)];
