@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "snapshot/compare/path_pattern.hpp"
 #include "snapshot/compare/tree_test_support.hpp"
 
 namespace golden {
@@ -28,6 +29,18 @@ TEST(HomeTree, RecordsFilesLinksAndEmptyDirectoriesButNotTheDirectoriesAboveThem
     // Neither a file, a link nor a directory: recorded, never opened (a FIFO would block).
     ASSERT_EQ(::mkfifo((top.path() / "a/fifo").c_str(), 0600), 0);
     EXPECT_EQ(tree_at(top.path()).at("a/fifo").kind, Kind::other);
+}
+
+TEST(HomeTree, LeavesOutWhatIsIgnoredAndADirectoryLeftWithNothingElseIsEmpty) {
+    const auto top = temp_dir();
+    write(top.path() / "repo/.git/HEAD", "ref\n");
+    write(top.path() / "a.log", "x");
+    write(top.path() / "sub/b.log", "y");
+    const auto ignored = std::get<PathPatterns>(PathPatterns::parse("**/.git\n*.log\n"));
+    auto read = read_tree(opened(top.path()), &ignored);
+    ASSERT_TRUE(std::holds_alternative<Tree>(read));
+    EXPECT_EQ(std::get<Tree>(read), (Tree{{"repo", {Kind::empty_directory, ""}},
+                                          {"sub/b.log", {Kind::file, "y"}}}));
 }
 
 TEST(HomeTree, ComparisonNamesWhatIsMissingAddedOrDifferentInPathOrder) {
