@@ -1,14 +1,21 @@
-// A data case's files, as any bytes: `args` reads back to its own text line for line, `env` to its
-// NAME=VALUE lines with valid names, `redactions` to its `[TOKEN] REGEX` lines; a refusal names
-// the first line at fault. Compiled redactions never let the home's path or the project root
-// through unless a token writes it back, and a pattern that matches leaves its token.
+// A data case's files, as any bytes. Every reader refuses a line that ends with a carriage return,
+// and a refusal names the first line at fault. Lines of texts read back to the same texts when
+// written again, and any bytes without NUL are a text that its line reads back as. `args` reads to
+// its lines as texts, `---` lines between runs; `env` to its NAME=VALUE and NAME lines with valid
+// names; `redactions` to its `[TOKEN] REGEX` lines; `requires` to its `program NAME` and
+// `variable NAME` lines. Path patterns match as a plain search over every split would, a literal
+// path matches itself and what lies below it alone, and `**` matches everything. Compiled
+// redactions never let the home's path or the project root through unless a token writes it back,
+// and a pattern that matches leaves its token.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -17,6 +24,7 @@
 #include "fuzz/fuzz_support.hpp"
 #include "snapshot/formats/directory/case_files.hpp"
 #include "snapshot/compare/masking.hpp"
+#include "snapshot/compare/path_pattern.hpp"
 
 namespace {
 
@@ -50,10 +58,6 @@ bool holds(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string_view without_last_line_feed(std::string_view text) {
-    return text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
-}
-
 // A refusal at line `problem.line` leaves every line before it readable and the line itself
 // refused on its own.
 template <typename Parse>
@@ -69,34 +73,127 @@ void require_first_fault(Parse parse, const std::vector<std::string_view>& lines
     fuzz::require(again != nullptr && again->line == 1, "a refused line is refused on its own");
 }
 
+constexpr std::string_view nul("\0", 1);
+
+bool ends_with_cr(std::string_view line) { return line.ends_with('\r'); }
+bool holds_nul(std::string_view text) { return holds(text, nul); }
+
+// A reader refuses a file at the first line `bad` holds for, and only when there is one.
+template <typename Parsed, typename Bad>
+void require_refused_at_first(const Parsed& parsed, const std::vector<std::string_view>& lines,
+                              Bad bad, const char* what) {
+    const auto first = std::ranges::find_if(lines, bad);
+    const auto* problem = std::get_if<golden::FileProblem>(&parsed);
+    fuzz::require(first == lines.end()
+                      ? problem == nullptr
+                      : problem != nullptr &&
+                            problem->line == static_cast<std::size_t>(first - lines.begin()) + 1,
+                  what);
+}
+
+std::optional<std::vector<std::string>> read_back(std::string_view file) {
+    auto parsed = golden::parse_lines(file);
+    if (auto* texts = std::get_if<std::vector<std::string>>(&parsed)) return std::move(*texts);
+    return std::nullopt;
+}
+
+// The text of one line, when it stands for one.
+std::optional<std::string> text_of(std::string_view line) {
+    auto texts = read_back(std::string(line) + "\n");
+    if (!texts) return std::nullopt;
+    fuzz::require(texts->size() == 1, "lines: one line is one text");
+    return std::move(texts->front());
+}
+
+void check_lines(std::string_view input, const std::vector<std::string_view>& lines) {
+    if (!holds_nul(input)) {
+        const std::string line = golden::line_for(input);
+        fuzz::require(!holds(line, "\n") && !ends_with_cr(line),
+                      "line_for: one line without a carriage return at its end");
+        fuzz::require(line == input || holds(input, "\n") || ends_with_cr(input) ||
+                          input.starts_with('"'),
+                      "line_for: a text that can stand for itself does");
+        fuzz::require(text_of(line) == input, "line_for: any bytes without NUL read back");
+    }
+    for (const std::string_view line : lines) {
+        if (line.size() < 2 || !line.starts_with('"') || !line.ends_with('"')) continue;
+        const std::string_view inside = line.substr(1, line.size() - 2);
+        if (std::ranges::none_of(inside, [](char c) {
+                return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+            })) {
+            fuzz::require(text_of(line) == inside, "lines: a JSON string without escapes is its "
+                                                   "bytes between the quotes");
+        }
+    }
+
+    const auto parsed = golden::parse_lines(input);
+    require_refused_at_first(
+        parsed, lines,
+        [](std::string_view line) {
+            return ends_with_cr(line) || holds_nul(line) ||
+                   (line.starts_with('"') && !text_of(line));
+        },
+        "lines: refused at the first line that ends with a carriage return, holds a NUL byte or "
+        "is a bad JSON string");
+    if (const auto* problem = std::get_if<golden::FileProblem>(&parsed)) {
+        require_first_fault(golden::parse_lines, lines, *problem, "lines: the line is in the file");
+        return;
+    }
+    const auto& texts = std::get<std::vector<std::string>>(parsed);
+    fuzz::require(texts.size() == lines.size(), "lines: one text a line");
+    std::string written;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        fuzz::require(!holds_nul(texts[i]), "lines: no NUL byte in a text");
+        fuzz::require(lines[i].starts_with('"') ? lines[i].size() >= 2 && lines[i].ends_with('"')
+                                                : texts[i] == lines[i],
+                      "lines: a plain line is its own text, a JSON line a closed string");
+        const std::string line = golden::line_for(texts[i]);
+        fuzz::require(text_of(line) == texts[i], "lines: a text's line reads back as the text");
+        written.append(line).append("\n");
+    }
+    fuzz::require(read_back(written) == texts, "lines: the texts, written again, read back");
+}
+
 void check_args(std::string_view input, const std::vector<std::string_view>& lines) {
     const auto parsed = golden::parse_args(input);
-    const auto first_nul = std::ranges::find_if(
-        lines, [](std::string_view line) { return holds(line, std::string_view("\0", 1)); });
+    require_refused_at_first(
+        parsed, lines,
+        [](std::string_view line) {
+            return ends_with_cr(line) || holds_nul(line) || (line != "---" && !text_of(line));
+        },
+        "args: refused at the first line that is neither a separator nor a text");
     if (const auto* problem = std::get_if<golden::FileProblem>(&parsed)) {
-        fuzz::require(first_nul != lines.end() &&
-                          problem->line == static_cast<std::size_t>(first_nul - lines.begin()) + 1,
-                      "args: refused at its first line with a NUL byte, and only then");
         require_first_fault(golden::parse_args, lines, *problem, "args: the line is in the file");
         return;
     }
-    fuzz::require(first_nul == lines.end(), "args: a NUL byte is refused");
     const auto& runs = std::get<std::vector<golden::Arguments>>(parsed);
     fuzz::require(!runs.empty(), "args: at least one run");
-    std::string rebuilt;
-    std::size_t line_count = runs.size() - 1;
-    for (std::size_t run = 0; run < runs.size(); ++run) {
-        if (run > 0) rebuilt += "---\n";
-        for (const std::string& argument : runs[run]) {
-            fuzz::require(argument != "---" && !holds(argument, "\n"),
-                          "args: an argument is one line and no separator");
-            rebuilt += argument + "\n";
+    std::size_t run = 0;
+    std::size_t at = 0;
+    for (const std::string_view line : lines) {
+        if (line == "---") {
+            fuzz::require(at == runs[run].size() && run + 1 < runs.size(),
+                          "args: a separator ends a run and starts the next");
+            ++run;
+            at = 0;
+            continue;
         }
-        line_count += runs[run].size();
+        fuzz::require(at < runs[run].size(), "args: each line not a separator is an argument");
+        fuzz::require(text_of(line) == runs[run][at++], "args: an argument is its line's text");
     }
-    fuzz::require(line_count == lines.size(), "args: every line is an argument or a separator");
-    fuzz::require(without_last_line_feed(rebuilt) == without_last_line_feed(input),
-                  "args: the runs, joined back, are the file");
+    fuzz::require(run + 1 == runs.size() && at == runs.back().size(),
+                  "args: every argument has its line");
+    std::string written;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0) written += "---\n";
+        for (const std::string& argument : runs[i]) {
+            written += (argument == "---" ? "\"---\"" : golden::line_for(argument)) + "\n";
+        }
+    }
+    const auto again = golden::parse_args(written);
+    const auto* runs_again = std::get_if<std::vector<golden::Arguments>>(&again);
+    fuzz::require(runs_again != nullptr && *runs_again == runs,
+                  "args: the runs, written again, read back");
 }
 
 bool is_name(std::string_view name) {
@@ -109,12 +206,15 @@ bool is_name(std::string_view name) {
 
 void check_env(std::string_view input, const std::vector<std::string_view>& lines) {
     const auto parsed = golden::parse_env(input);
+    require_refused_at_first(
+        parsed, lines,
+        [](std::string_view line) {
+            return ends_with_cr(line) || holds_nul(line) || !is_name(line.substr(0, line.find('=')));
+        },
+        "env: refused at the first line without a valid name, with a NUL byte or a carriage "
+        "return at its end");
     if (const auto* problem = std::get_if<golden::FileProblem>(&parsed)) {
         require_first_fault(golden::parse_env, lines, *problem, "env: the line is in the file");
-        const std::string_view line = lines[problem->line - 1];
-        fuzz::require(!holds(line, "=") || !is_name(line.substr(0, line.find('='))) ||
-                          holds(line, std::string_view("\0", 1)),
-                      "env: only a line without a valid name or with a NUL byte is refused");
         return;
     }
     const auto& variables = std::get<golden::EnvironmentLines>(parsed);
@@ -122,18 +222,23 @@ void check_env(std::string_view input, const std::vector<std::string_view>& line
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& [name, value] = variables[i];
         fuzz::require(is_name(name), "env: a name is letters, digits and _, not a digit first");
-        fuzz::require(!holds(value, std::string_view("\0", 1)), "env: no NUL byte in a value");
-        fuzz::require(name + "=" + value == lines[i], "env: NAME=VALUE is the line");
+        fuzz::require(value ? name + "=" + *value == lines[i] : name == lines[i],
+                      "env: NAME=VALUE or NAME alone is the line");
     }
 }
 
 void check_redactions(std::string_view input, const std::vector<std::string_view>& lines) {
     const auto parsed = golden::parse_redactions(input);
+    const auto first_cr = std::ranges::find_if(lines, ends_with_cr);
     if (const auto* problem = std::get_if<golden::FileProblem>(&parsed)) {
         require_first_fault(golden::parse_redactions, lines, *problem,
                             "redactions: the line is in the file");
+        fuzz::require(problem->line <= static_cast<std::size_t>(first_cr - lines.begin()) + 1,
+                      "redactions: a line that ends with a carriage return is refused");
         return;
     }
+    fuzz::require(first_cr == lines.end(),
+                  "redactions: a line that ends with a carriage return is refused");
     const auto& redactions = std::get<std::vector<golden::RedactionLine>>(parsed);
     fuzz::require(redactions.size() == lines.size(), "redactions: one redaction a line");
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -143,6 +248,145 @@ void check_redactions(std::string_view input, const std::vector<std::string_view
                       "redactions: a token is a non-empty word in brackets");
         fuzz::require(!pattern.empty(), "redactions: a pattern is not empty");
         fuzz::require(token + " " + pattern == lines[i], "redactions: TOKEN REGEX is the line");
+    }
+}
+
+void check_requires(std::string_view input, const std::vector<std::string_view>& lines) {
+    constexpr std::string_view program = "program ";
+    constexpr std::string_view variable = "variable ";
+    const auto parsed = golden::parse_requires(input);
+    require_refused_at_first(
+        parsed, lines,
+        [&](std::string_view line) {
+            const bool is_program =
+                line.starts_with(program) && line.size() > program.size() && !holds_nul(line);
+            const bool is_variable =
+                line.starts_with(variable) && is_name(line.substr(variable.size()));
+            return ends_with_cr(line) || !(is_program || is_variable);
+        },
+        "requires: refused at the first line that is no `program NAME` or `variable NAME`");
+    if (const auto* problem = std::get_if<golden::FileProblem>(&parsed)) {
+        require_first_fault(golden::parse_requires, lines, *problem,
+                            "requires: the line is in the file");
+        return;
+    }
+    const auto& requirements = std::get<std::vector<golden::Requirement>>(parsed);
+    fuzz::require(requirements.size() == lines.size(), "requires: one requirement a line");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& [kind, name] = requirements[i];
+        const std::string_view word =
+            kind == golden::Requirement::Kind::program ? program : variable;
+        fuzz::require(std::string(word) + name == lines[i], "requires: KIND NAME is the line");
+    }
+}
+
+std::vector<std::string_view> names_of(std::string_view path) {
+    std::vector<std::string_view> names;
+    std::size_t start = 0;
+    for (std::size_t at = 0; !path.empty() && at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        names.push_back(path.substr(start, at - start));
+        start = at + 1;
+    }
+    return names;
+}
+
+bool is_pattern(std::string_view line) {
+    if (line.empty() || ends_with_cr(line) || holds_nul(line) || line.starts_with('/') ||
+        line.ends_with('/')) {
+        return false;
+    }
+    return std::ranges::none_of(names_of(line), [](std::string_view name) {
+        return name.empty() || name == "." || name == ".." || (name != "**" && holds(name, "**"));
+    });
+}
+
+// Tries every way to share the text among the stars: slow, and plainly right.
+bool name_matches_slowly(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == '*') {
+        return name_matches_slowly(pattern.substr(1), name) ||
+               (!name.empty() && name_matches_slowly(pattern, name.substr(1)));
+    }
+    return !name.empty() && pattern[0] == name[0] &&
+           name_matches_slowly(pattern.substr(1), name.substr(1));
+}
+
+bool names_match_slowly(std::span<const std::string_view> pattern,
+                        std::span<const std::string_view> names) {
+    if (pattern.empty()) return names.empty();
+    if (pattern[0] == "**") {
+        return names_match_slowly(pattern.subspan(1), names) ||
+               (!names.empty() && names_match_slowly(pattern, names.subspan(1)));
+    }
+    return !names.empty() && name_matches_slowly(pattern[0], names[0]) &&
+           names_match_slowly(pattern.subspan(1), names.subspan(1));
+}
+
+// Whether the path, or a directory above it, matches the pattern.
+bool matches_slowly(std::string_view pattern, std::string_view path) {
+    const std::vector<std::string_view> pattern_names = names_of(pattern);
+    const std::vector<std::string_view> names = names_of(path);
+    for (std::size_t above = 0; above <= names.size(); ++above) {
+        if (names_match_slowly(pattern_names, std::span(names).first(above))) return true;
+    }
+    return false;
+}
+
+// Short enough, and with few enough stars, for the slow search to end soon.
+bool small(std::string_view pattern, std::string_view path) {
+    return pattern.size() <= 32 && path.size() <= 32 && std::ranges::count(pattern, '*') <= 4;
+}
+
+void check_path_patterns(std::string_view input, const std::vector<std::string_view>& lines) {
+    const auto parsed = golden::PathPatterns::parse(input);
+    require_refused_at_first(parsed, lines, [](std::string_view line) { return !is_pattern(line); },
+                             "patterns: refused at the first line that is no relative pattern");
+    if (const auto* problem = std::get_if<golden::FileProblem>(&parsed)) {
+        require_first_fault(golden::PathPatterns::parse, lines, *problem,
+                            "patterns: the line is in the file");
+    }
+    // The lines that are patterns, each on its own; each is a path too.
+    std::vector<std::pair<std::string_view, golden::PathPatterns>> patterns;
+    for (const std::string_view line : lines) {
+        if (patterns.size() == 16) break;
+        auto one = golden::PathPatterns::parse(std::string(line) + "\n");
+        if (auto* pattern = std::get_if<golden::PathPatterns>(&one)) {
+            patterns.emplace_back(line, std::move(*pattern));
+        }
+    }
+    const auto everything = std::get<golden::PathPatterns>(golden::PathPatterns::parse("**"));
+    fuzz::require(everything.matches(""), "patterns: ** matches the home itself");
+    for (const auto& [text, pattern] : patterns) {
+        const std::string path(text);
+        fuzz::require(!pattern.empty() && pattern.matches(path) && pattern.matches(path + "/below"),
+                      "patterns: a pattern matches its own text, a * standing for itself, and "
+                      "what lies below it");
+        std::string filled = path;
+        std::ranges::replace(filled, '*', 'x');
+        fuzz::require(pattern.matches(filled), "patterns: a * stands for any run of characters");
+        if (!holds(path, "*")) {
+            const std::size_t slash = path.rfind('/');
+            fuzz::require(!pattern.matches(path + "x") && !pattern.matches("x" + path) &&
+                              (slash == std::string::npos ||
+                               !pattern.matches(path.substr(0, slash))),
+                          "patterns: a literal path matches nothing but itself and what lies "
+                          "below it");
+        }
+        fuzz::require(everything.matches(path) && everything.matches(path + "/below"),
+                      "patterns: ** matches everything");
+        for (const auto& [other, unused] : patterns) {
+            if (small(text, other)) {
+                fuzz::require(pattern.matches(other) == matches_slowly(text, other),
+                              "patterns: a pattern matches as a search over every split does");
+            }
+        }
+    }
+    if (const auto* all = std::get_if<golden::PathPatterns>(&parsed)) {
+        fuzz::require(all->empty() == lines.empty(), "patterns: one pattern a line");
+        for (const auto& [path, unused] : patterns) {
+            fuzz::require(all->matches(path), "patterns: a file matches what any of its lines does");
+        }
     }
 }
 
@@ -224,9 +468,12 @@ void check_masking(std::string_view input, const std::vector<std::string_view>& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> lines = lines_of(input);
+    check_lines(input, lines);
     check_args(input, lines);
     check_env(input, lines);
     check_redactions(input, lines);
+    check_requires(input, lines);
+    check_path_patterns(input, lines);
     check_masking(input, lines);
     return 0;
 }
