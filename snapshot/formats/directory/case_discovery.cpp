@@ -1,11 +1,14 @@
 #include "snapshot/formats/directory/case_discovery.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 #include "golden/platform/utf8.hpp"
 #include "snapshot/formats/directory/case_requirements.hpp"
@@ -70,23 +73,66 @@ std::string visible_name(std::string_view bytes) {
     return shown;
 }
 
-DataCase case_of(const ToolProfile& tool, std::string_view cases_dir,
-                 std::string_view directory_name, int kind, RequirementsChecker& requirements) {
+// A directory entry of the cases directory, as discovery first sees it.
+struct Found {
+    std::string name;
+    int kind;                   // directory_or_error's answer
+    bool may_require = false;   // whether it may hold a `requires`
+};
+
+// Marks the case directories that may hold a `requires`. Most hold none, and telling so costs one
+// look each, relative to the open directory; a root may hold thousands, so the processors share
+// the looks. A helper the system refuses leaves its share to the others.
+void look_for_requires(DIR* directory, std::vector<Found>& found) {
+    constexpr std::size_t share = 512;
+    std::atomic<std::size_t> next_share{0};
+    const auto look = [&] {
+        for (std::size_t begin; (begin = next_share.fetch_add(share)) < found.size();) {
+            for (std::size_t at = begin; at < std::min(begin + share, found.size()); ++at) {
+                Found& entry = found[at];
+                if (entry.kind != 0 || !is_case_name(entry.name)) continue;
+                struct stat info {};
+                const std::string relative = entry.name + "/requires";
+                entry.may_require = ::fstatat(::dirfd(directory), relative.c_str(), &info, 0) == 0 ||
+                                    errno != ENOENT;
+            }
+        }
+    };
+    const std::size_t shares = (found.size() + share - 1) / share;
+    const std::size_t processors = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min(shares, processors) - std::min<std::size_t>(shares, 1);
+    std::vector<std::jthread> looking;
+    try {
+        for (std::size_t i = 0; i < helpers; ++i) looking.emplace_back(look);
+    } catch (const std::system_error&) {
+    }
+    look();
+}
+
+struct Place {
+    std::string_view path;     // the cases directory's path
+    std::string_view sources;  // its path from the project root, with a slash at the end
+};
+
+DataCase case_of(const ToolProfile& tool, const Place& cases, const Found& found,
+                 RequirementsChecker& requirements) {
+    const std::string_view directory_name = found.name;
+    const int kind = found.kind;
     const std::string shown = visible_name(directory_name);
-    std::string path = std::string(cases_dir) + "/" + shown;
-    DataCase data_case{&tool, "golden_" + shown,
-                       std::string(cases_dir) + "/" + std::string(directory_name),
-                       (tool.golden_directory / "cases" / shown / "args").generic_string(),
-                       std::nullopt, std::nullopt};
+    const auto path = [&] { return std::string(cases.path) + "/" + shown; };
+    DataCase data_case{&tool,         "golden_" + shown,
+                       std::string(cases.path) + "/" + std::string(directory_name),
+                       std::string(cases.sources) + shown + "/args",
+                       std::nullopt,  std::nullopt};
     if (!is_case_name(directory_name)) {
         data_case.problem =
-            std::move(path) + ": a data case's name is lower-case letters, digits and _ only";
+            path() + ": a data case's name is lower-case letters, digits and _ only";
     } else if (kind == ENOTDIR) {
-        data_case.problem = std::move(path) + " is not a directory: a data case is one";
+        data_case.problem = path() + " is not a directory: a data case is one";
     } else if (kind != 0) {
-        data_case.problem = std::move(path) + " could not be read: " +
+        data_case.problem = path() + " could not be read: " +
                             platform::OsError(kind).describe() + "; a data case is a directory";
-    } else {
+    } else if (found.may_require) {
         RequirementsCheck check = requirements.check(data_case.directory);
         data_case.problem = std::move(check.problem);
         data_case.unmet_requirement = std::move(check.unmet);
@@ -124,11 +170,8 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
         return "could not read the data cases in " + cases_dir.string() + ": " +
                platform::OsError(errno).describe();
     }
-    // Names only: a case's files are read when it runs, so that listing many stays quick.
-    struct Found {
-        std::string name;
-        int kind;
-    };
+    // Names and `requires` only: the rest of a case's files is read when it runs, so that listing
+    // many stays quick.
     std::vector<Found> found;
     for (;;) {
         // Looking at an entry may leave an error behind; only the listing's own counts here.
@@ -146,12 +189,15 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
     // Sorted as names, small, before they become cases: case names are the directory names
     // behind one prefix and sort alike, unless a name had to be decoded.
     std::ranges::sort(found, {}, &Found::name);
+    look_for_requires(directory.get(), found);
     const std::string cases_text = cases_dir.string();
     cases.data_cases_.reserve(found.size());
     const char* search_path = std::getenv("PATH");
     RequirementsChecker requirements(search_path != nullptr ? search_path : "");
+    const std::string sources = (tool.golden_directory / "cases").generic_string() + "/";
+    const Place place{cases_text, sources};
     for (const Found& entry : found) {
-        cases.data_cases_.push_back(case_of(tool, cases_text, entry.name, entry.kind, requirements));
+        cases.data_cases_.push_back(case_of(tool, place, entry, requirements));
     }
     if (!std::ranges::is_sorted(cases.data_cases_, {}, &DataCase::name)) {
         std::ranges::sort(cases.data_cases_, {}, &DataCase::name);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "golden/platform/temp_dir.hpp"
 #include "golden/runner/capture.hpp"
@@ -102,6 +105,31 @@ TEST(CaseDiscovery, BadEntriesAreFailingCasesWithTheirNamesEscapedNeverTheEndOfT
     EXPECT_EQ(cases.registry()[3].source_file, "tests/golden/tool/cases/line\\nfeed/args");
     EXPECT_EQ(cases.data_case("golden_line\\nfeed")->directory, (top.path() / "line\nfeed").string())
         << "the files are read where they are";
+}
+
+// Many cases share the looks for `requires` among threads: every case is looked at, the first and
+// last of each share included, and only the cases whose requirement is unmet are ignored.
+TEST(CaseDiscovery, ManyCasesAreEachCheckedForWhatTheyRequire) {
+    const auto top = std::get<platform::TempDir>(platform::TempDir::create());
+    constexpr int count = 1300;
+    const std::vector<int> requiring = {0, 511, 512, 1023, 1024, 1299};
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "c" + std::to_string(10000 + i);
+        fs::create_directories(top.path() / name);
+        if (std::ranges::find(requiring, i) != requiring.end()) {
+            std::ofstream(top.path() / name / "requires") << "variable GOLDEN_NO_SUCH_VARIABLE_SET\n";
+        }
+    }
+
+    const auto discovered = SuiteCases::discover({}, tool, top.path());
+    ASSERT_TRUE(std::holds_alternative<SuiteCases>(discovered)) << std::get<std::string>(discovered);
+    std::vector<int> ignored;
+    for (const runner::RegistryEntry& entry : std::get<SuiteCases>(discovered).registry()) {
+        if (!entry.ignored) continue;
+        ignored.push_back(std::stoi(std::string(entry.name.substr(entry.name.size() - 5))) - 10000);
+        EXPECT_EQ(entry.ignore_message, "requires variable GOLDEN_NO_SUCH_VARIABLE_SET: not set");
+    }
+    EXPECT_EQ(ignored, requiring);
 }
 
 TEST(CaseDiscovery, NoCasesDirectoryMeansTheCompiledCasesAloneAndAnUnreadableOneIsAnError) {
