@@ -95,6 +95,7 @@ std::variant<Directory, OsError> Directory::child(std::string_view name, bool cr
     }
     if (!opened.is_open()) {
         const int error = errno;
+        if (error == ENOENT) return OsError(error);
         // A link to a directory may give ENOTDIR where the kernel checks the type first.
         const auto status = status_of(name);
         if (const auto* found = std::get_if<struct stat>(&status); found && S_ISLNK(found->st_mode)) {
