@@ -76,8 +76,8 @@ std::string visible_name(std::string_view bytes) {
 // A directory entry of the cases directory, as discovery first sees it.
 struct Found {
     std::string name;
-    int kind;                   // directory_or_error's answer
-    bool may_require = false;   // whether it may hold a `requires`
+    int kind;                  // directory_or_error's answer
+    bool may_require = false;  // whether it may hold a `requires`
 };
 
 // Marks the case directories that may hold a `requires`. Most hold none, and telling so costs one
@@ -120,10 +120,12 @@ DataCase case_of(const ToolProfile& tool, const Place& cases, const Found& found
     const int kind = found.kind;
     const std::string shown = visible_name(directory_name);
     const auto path = [&] { return std::string(cases.path) + "/" + shown; };
-    DataCase data_case{&tool,         "golden_" + shown,
+    DataCase data_case{&tool,
+                       "golden_" + shown,
                        std::string(cases.path) + "/" + std::string(directory_name),
                        std::string(cases.sources) + shown + "/args",
-                       std::nullopt,  std::nullopt};
+                       std::nullopt,
+                       std::nullopt};
     if (!is_case_name(directory_name)) {
         data_case.problem =
             path() + ": a data case's name is lower-case letters, digits and _ only";
