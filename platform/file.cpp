@@ -32,7 +32,8 @@ std::optional<OsError> write_all(int fd, std::string_view bytes) {
     return std::nullopt;
 }
 
-std::variant<std::string, OsError> read_to_end(const FileDescriptor& file) {
+std::variant<std::string, OsError> read_to_end(const FileDescriptor& file,
+                                               std::optional<std::size_t> regular_size) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -41,6 +42,9 @@ std::variant<std::string, OsError> read_to_end(const FileDescriptor& file) {
         if (count < 0) return OsError(errno);
         if (count == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(count));
+        if (static_cast<std::size_t>(count) < sizeof buffer && bytes.size() == regular_size) {
+            return bytes;
+        }
     }
 }
 
@@ -79,7 +83,7 @@ std::variant<std::string, ReadError> read_regular_file(const std::filesystem::pa
     if (!file.is_open()) return ReadError(OsError(errno));
     if (::fstat(file.get(), &status) != 0) return ReadError(OsError(errno));
     if (!S_ISREG(status.st_mode)) return refused(status.st_mode);
-    auto content = read_to_end(file);
+    auto content = read_to_end(file, static_cast<std::size_t>(status.st_size));
     if (auto* error = std::get_if<OsError>(&content)) return ReadError(*error);
     return std::move(std::get<std::string>(content));
 }

@@ -26,8 +26,11 @@ inline std::optional<OsError> write_all(const FileDescriptor& file, std::string_
 }
 
 std::variant<std::string, OsError> read_file(const std::filesystem::path& path);
-// The bytes from an open file's position to its end.
-std::variant<std::string, OsError> read_to_end(const FileDescriptor& file);
+// The bytes from an open file's position to its end. `regular_size`, the size that fstat gave a
+// regular file read from its start, spares the read that would only find the end: such a read comes
+// short of what it asked for only there.
+std::variant<std::string, OsError> read_to_end(
+    const FileDescriptor& file, std::optional<std::size_t> regular_size = std::nullopt);
 
 // Why a file the caller expects to be a regular one was not read: the system's error, or what
 // stood there instead.

@@ -1,6 +1,7 @@
 #include "platform/file.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -45,6 +46,27 @@ TEST(File, WholeFileRoundTripKeepsEveryByteAndReplacesOldContent) {
     EXPECT_EQ(read_ok(path), "short");
     ASSERT_EQ(error_code(write_file(path, "")), 0);
     EXPECT_EQ(read_ok(path), "");
+}
+
+// The size a caller knows spares a read only where it is right: a file that grew or shrank since,
+// or one whose size is a whole number of reads, is still read to its end.
+TEST(File, AKnownSizeNeverCutsAFileShort) {
+    const TempDir dir = make_temp_dir();
+    const fs::path path = dir.path() / "data";
+    const struct {
+        std::size_t size;
+        std::size_t known;
+    } rows[] = {{5, 5}, {0, 0}, {65536, 65536}, {200'000, 200'000}, {200'000, 100}, {70'000, 65536},
+                {100, 200}, {100, 0}};
+    for (const auto& row : rows) {
+        const std::string bytes(row.size, 'y');
+        ASSERT_EQ(error_code(write_file(path, bytes)), 0);
+        const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file.is_open());
+        const auto content = read_to_end(file, row.known);
+        ASSERT_TRUE(std::holds_alternative<std::string>(content));
+        EXPECT_EQ(std::get<std::string>(content).size(), row.size) << "known size " << row.known;
+    }
 }
 
 TEST(File, OpeningForWritingTreatsAnExistingFileAsAsked) {

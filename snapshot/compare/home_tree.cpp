@@ -62,7 +62,7 @@ std::variant<std::string, OsError> read_entry(const Directory& directory, const 
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return OsError(errno);
     if (!S_ISREG(status.st_mode)) return OsError(EINVAL);
-    return platform::read_to_end(file);
+    return platform::read_to_end(file, static_cast<std::size_t>(status.st_size));
 }
 
 std::variant<std::string, OsError> link_target(const Directory& directory,
