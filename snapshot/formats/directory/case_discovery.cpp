@@ -100,7 +100,7 @@ void look_for_requires(DIR* directory, std::vector<Found>& found) {
     };
     const std::size_t shares = (found.size() + share - 1) / share;
     const std::size_t processors = std::max(1U, std::thread::hardware_concurrency());
-    const std::size_t helpers = std::min(shares, processors) - std::min<std::size_t>(shares, 1);
+    const std::size_t helpers = shares > 1 ? std::min(shares, processors) - 1 : 0;
     std::vector<std::jthread> looking;
     try {
         for (std::size_t i = 0; i < helpers; ++i) looking.emplace_back(look);
