@@ -1,6 +1,8 @@
 #include "platform/output_buffer.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
@@ -9,7 +11,9 @@ namespace platform {
 
 namespace {
 
-// Most tools write a few lines: their streams never leave the first mapping.
+// Most tools write a few lines: their streams never leave the first room. It comes from the heap,
+// which keeps it for the next run: a mapping given back per run would make the system flush the
+// other processors' address translations each time.
 constexpr std::size_t first_capacity = 64 * 1024;
 constexpr std::size_t huge_page = 2 * 1024 * 1024;
 // How far ahead of the reads pages are kept faulted in: one read of a full default-sized pipe.
@@ -49,14 +53,30 @@ OutputBytes& OutputBytes::operator=(OutputBytes&& other) noexcept {
 }
 
 OutputBytes::~OutputBytes() {
-    if (data_ != nullptr) ::munmap(data_, capacity_);
+    if (capacity_ == first_capacity) {
+        std::free(data_);
+    } else if (data_ != nullptr) {
+        ::munmap(data_, capacity_);
+    }
 }
 
 void OutputBuffer::grow(std::size_t capacity) {
-    void* mapped = bytes_.data_ == nullptr
-                       ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                       : ::mremap(bytes_.data_, bytes_.capacity_, capacity, MREMAP_MAYMOVE);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    if (bytes_.data_ == nullptr) {
+        bytes_.data_ = static_cast<char*>(std::malloc(first_capacity));
+        if (bytes_.data_ == nullptr) throw std::bad_alloc();
+        bytes_.capacity_ = first_capacity;
+        return;
+    }
+    void* mapped = MAP_FAILED;
+    if (bytes_.capacity_ == first_capacity) {
+        mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        std::memcpy(mapped, bytes_.data_, bytes_.size_);
+        std::free(bytes_.data_);
+    } else {
+        mapped = ::mremap(bytes_.data_, bytes_.capacity_, capacity, MREMAP_MAYMOVE);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+    }
     bytes_.data_ = static_cast<char*>(mapped);
     bytes_.capacity_ = capacity;
     // Without transparent huge pages the advice is refused, and small pages serve.

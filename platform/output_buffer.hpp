@@ -1,6 +1,7 @@
 #pragma once
-// Collects the bytes of one output stream as they are read, in one anonymous mapping that grows
-// in place, and hands them over without copying them.
+// Collects the bytes of one output stream as they are read, and hands them over without copying
+// them: in a block of the heap while they are few, then in one anonymous mapping that grows in
+// place.
 //
 // A mapping grows by remapping its pages, never by copying them, and only written pages are
 // resident, so the peak stays at the output's own size. Large mappings ask for huge pages: on
@@ -43,7 +44,7 @@ private:
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;  // of the mapping at `data_`
+    std::size_t capacity_ = 0;  // of the heap block or the mapping at `data_`
 };
 
 class OutputBuffer {

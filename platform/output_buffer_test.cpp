@@ -44,7 +44,7 @@ TEST(OutputBuffer, HandsOverEverySizeWholeAndInOrder) {
     }
 }
 
-TEST(OutputBuffer, AFewLinesStayInTheFirstSmallMapping) {
+TEST(OutputBuffer, AFewLinesStayInTheFirstSmallRoom) {
     OutputBuffer buffer;
     feed(buffer, pattern(100), 100);
     EXPECT_EQ(buffer.room().size(), 64 * 1024 - 100) << "a huge page for a few bytes";

@@ -62,13 +62,16 @@ private:
     platform::FileDescriptor file_;
 };
 
-// A freed block of a megabyte or more goes back to the system at once. Left to itself the
-// allocator raises its threshold for mapping a block whenever such a block is freed, and then
-// serves blocks of that size from heaps that keep freed pages: a finished case's long output and
-// messages would stay resident for the rest of the run.
+// A freed block of a megabyte or more goes back to the system at once, and less than that stays
+// in the heaps for the next case. Left to itself the allocator raises its threshold for mapping a
+// block whenever such a block is freed, and then serves blocks of that size from heaps that keep
+// freed pages: a finished case's long output and messages would stay resident for the rest of the
+// run. Smaller blocks given back at once would cost every case a flush of the other processors'
+// address translations.
 void return_long_blocks_when_freed() {
 #ifdef M_MMAP_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
 }
 
