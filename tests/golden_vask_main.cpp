@@ -5,7 +5,7 @@
 #include "snapshot/store/update_log.hpp"
 #include "tests/golden_vask.hpp"
 
-int main() {
+int main(int argc, char* argv[]) {
     // The suite's variables are read once, here, and refused before anything else, listings and
     // help too: a misread switch could rewrite golden files or turn failures into passes.
     if (const auto* refusal = std::get_if<std::string>(&golden::suite_settings())) {
@@ -21,6 +21,7 @@ int main() {
         std::fprintf(stderr, "error: %s\n", error->c_str());
         return 101;
     }
-    runner::run_tests(std::get<golden::SuiteCases>(*cases).registry(), golden::tell_updates);
+    runner::run_tests(argc, argv, std::get<golden::SuiteCases>(*cases).registry(),
+                      golden::tell_updates);
     return 0;
 }

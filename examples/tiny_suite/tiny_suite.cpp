@@ -71,8 +71,8 @@ const runner::RegistryEntry registry[] = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
     // Returns when every selected case passed; ends the process with status 101 otherwise.
-    runner::run_tests(registry);
+    runner::run_tests(argc, argv, registry);
     return 0;
 }

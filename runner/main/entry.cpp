@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/file.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/interrupt.hpp"
-#include "platform/process_arguments.hpp"
 #include "platform/thread.hpp"
 #include "runner/main/invocation.hpp"
 
@@ -77,7 +77,7 @@ void return_long_blocks_when_freed() {
 
 }  // namespace
 
-void run_tests(Registry registry, Afterword afterword) {
+void run_tests(int argc, char* argv[], Registry registry, Afterword afterword) {
     // Processes that leave a tool's group still end with the run. First, while the process has a
     // single thread: it may split in two.
     platform::interrupt::adopt_orphans();
@@ -85,12 +85,12 @@ void run_tests(Registry registry, Afterword afterword) {
     // the default back when they start.
     std::signal(SIGPIPE, SIG_IGN);
     return_long_blocks_when_freed();
-    const auto arguments = platform::process_arguments();
-    if (!arguments) {
+    if (argc < 0 || (argc > 0 && argv == nullptr)) {
         // Running with any other command line than the one given could pass what should fail.
         (void)platform::write_all(STDERR_FILENO, "error: the command line could not be read\n");
         std::exit(failure_status);
     }
+    const std::vector<std::string> arguments(argv, argv + argc);
     // An interrupted run ends its tools and removes its homes; a terminal gets its colour back.
     const bool terminal = platform::is_terminal(STDOUT_FILENO);
     std::optional<platform::interrupt::Handling> interrupts;
@@ -108,7 +108,7 @@ void run_tests(Registry registry, Afterword afterword) {
     {
         const PrematureExitFile premature_exit(
             non_empty_variable(variable::premature_exit_file, environment));
-        status = invoke(registry, *arguments, environment, Streams{out, err, terminal});
+        status = invoke(registry, arguments, environment, Streams{out, err, terminal});
     }
     // Whatever way the run ended (cases abandoned included), nothing of it outlives the process.
     platform::interrupt::undo_all();

@@ -9,10 +9,11 @@ namespace runner {
 // for example lines of its own on standard error, below the report.
 using Afterword = void (*)();
 
-// Reads the process's command line and environment, then prints the help text, lists the
-// selection, or runs it, and calls `afterword` when one is given. Returns when that succeeded;
-// ends the process with status 101 otherwise.
+// Reads the command line as `main` received it (`argc` and `argv`, the program's name first) and
+// the environment, then prints the help text, lists the selection, or runs it, and calls
+// `afterword` when one is given. Returns when that succeeded; ends the process with status 101
+// otherwise.
 // Call it before the process starts any thread: it may split the process (see adopt_orphans).
-void run_tests(Registry registry, Afterword afterword = nullptr);
+void run_tests(int argc, char* argv[], Registry registry, Afterword afterword = nullptr);
 
 }  // namespace runner
