@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include "command.hpp"
@@ -20,6 +21,10 @@ struct ExitStatus {
     // The signal that ended the child, if one did.
     std::optional<int> signal() const;
 };
+
+// The system's abbreviation of the signal, without "SIG" ("TERM"); nothing for a number it does
+// not name.
+std::optional<std::string_view> signal_abbreviation(int signal);
 
 struct CapturedOutput {
     ExitStatus status;

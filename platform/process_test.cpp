@@ -31,6 +31,13 @@ Command shell(const std::string& script) {
     return Command{"bash"}.arg("-c").arg(script);
 }
 
+TEST(SignalAbbreviation, NamesTheSignalsPosixDefinesAndNothingElse) {
+    const std::pair<int, std::optional<std::string_view>> cases[] = {
+        {SIGTERM, "TERM"}, {SIGKILL, "KILL"}, {SIGSEGV, "SEGV"}, {SIGUSR2, "USR2"},
+        {SIGVTALRM, "VTALRM"}, {0, std::nullopt}, {-1, std::nullopt}, {100000, std::nullopt}};
+    for (const auto& [signal, name] : cases) EXPECT_EQ(signal_abbreviation(signal), name) << signal;
+}
+
 TEST(RunToCompletion, CapturesBothStreamsFarBeyondPipeCapacity) {
     // The streams are written alternately, so reading one after the other would stall the child.
     const std::string padding(64, '.');

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <execinfo.h>
 #include <memory>
 #include <unistd.h>
 
+#include "platform/system_extras.hpp"
 #include "platform/thread.hpp"
 #include "runner/capture.hpp"
 
@@ -20,8 +20,7 @@ thread_local NoticeIdentity thread_identity;
 
 // backtrace_symbols gives "binary(mangled+offset) [address]"; show the demangled function where
 // the build exported it, the raw line otherwise.
-std::string readable_frame(const char* symbol) {
-    const std::string_view line(symbol);
+std::string readable_frame(std::string_view line) {
     const auto open = line.find('(');
     const auto plus = line.find('+', open == std::string_view::npos ? 0 : open);
     if (open != std::string_view::npos && plus != std::string_view::npos && plus > open + 1) {
@@ -35,16 +34,13 @@ std::string readable_frame(const char* symbol) {
 }
 
 std::string stack_trace() {
-    void* frames[128];
-    const int count = ::backtrace(frames, 128);
-    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, count),
-                                                         &std::free);
+    const std::vector<std::string> frames = platform::stack_frames();
     std::string trace = "stack backtrace:\n";
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
         trace += "  ";
         trace += std::to_string(i);
         trace += ": ";
-        trace += symbols ? readable_frame(symbols.get()[i]) : std::string("<unknown>");
+        trace += readable_frame(frames[i]);
         trace += '\n';
     }
     return trace;

@@ -21,6 +21,7 @@
 #include "runner/execution/execution_test_support.hpp"
 #include "runner/failure.hpp"
 #include "platform/file.hpp"
+#include "platform/system_extras.hpp"
 #include "runner/report/output.hpp"
 
 namespace runner {
@@ -57,6 +58,7 @@ TEST(Notice, OnlyTheFirstNoticeOfTheProcessCarriesTheNoteLine) {
 }
 
 TEST(Notice, BacktraceReplacesTheNoteLineWithAStackTraceOnEveryNotice) {
+    if (platform::stack_frames().empty()) GTEST_SKIP() << "this build walks no stack";
     use_fresh_processes();
     EXPECT_EXIT(
         {
@@ -124,6 +126,7 @@ TEST(Notice, WorkersFollowTheRunsBacktraceSettingNotTheProcessEnvironment) {
 }
 
 TEST(Notice, TheRunnersOwnStopFollowsTheEnvironmentItWasGiven) {
+    if (platform::stack_frames().empty()) GTEST_SKIP() << "this build walks no stack";
     use_fresh_processes();
     EXPECT_EXIT(
         {

@@ -15,7 +15,8 @@ LAYERS = ["platform", "runner", "snapshot", "tests", "vask"]
 # Lowest first: a unit may include units of its own level and of the levels below. A folder's level
 # holds its files, not its subfolders.
 ORDER = [
-    ["platform"],
+    # A system family's folder implements headers of the platform folder.
+    ["platform", "platform/linux", "platform/posix"],
     ["vask"],
     ["runner"],
     ["runner/settings"],

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <malloc.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include "platform/file.hpp"
 #include "platform/file_descriptor.hpp"
 #include "platform/interrupt.hpp"
+#include "platform/system_extras.hpp"
 #include "platform/thread.hpp"
 #include "runner/main/invocation.hpp"
 
@@ -62,19 +62,6 @@ private:
     platform::FileDescriptor file_;
 };
 
-// A freed block of a megabyte or more goes back to the system at once, and less than that stays
-// in the heaps for the next case. Left to itself the allocator raises its threshold for mapping a
-// block whenever such a block is freed, and then serves blocks of that size from heaps that keep
-// freed pages: a finished case's long output and messages would stay resident for the rest of the
-// run. Smaller blocks given back at once would cost every case a flush of the other processors'
-// address translations.
-void return_long_blocks_when_freed() {
-#ifdef M_MMAP_THRESHOLD
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
-#endif
-}
-
 }  // namespace
 
 void run_tests(int argc, char* argv[], Registry registry, Afterword afterword) {
@@ -84,7 +71,10 @@ void run_tests(int argc, char* argv[], Registry registry, Afterword afterword) {
     // A closed standard output is an output error to report, not a reason to die; the tools get
     // the default back when they start.
     std::signal(SIGPIPE, SIG_IGN);
-    return_long_blocks_when_freed();
+    // A finished case's long output and messages would otherwise stay resident for the rest of
+    // the run; smaller blocks given back at once would cost every case a flush of the other
+    // processors' address translations.
+    platform::return_long_blocks_when_freed();
     if (argc < 0 || (argc > 0 && argv == nullptr)) {
         // Running with any other command line than the one given could pass what should fail.
         (void)platform::write_all(STDERR_FILENO, "error: the command line could not be read\n");

@@ -101,8 +101,8 @@ std::int32_t exit_code_of(const platform::ExitStatus& status) {
 }
 
 std::string signal_text(int signal) {
-    const char* name = ::sigabbrev_np(signal);
-    return std::to_string(signal) + (name != nullptr ? " (SIG" + std::string(name) + ")" : "");
+    const auto name = platform::signal_abbreviation(signal);
+    return std::to_string(signal) + (name ? " (SIG" + std::string(*name) + ")" : "");
 }
 
 }  // namespace golden

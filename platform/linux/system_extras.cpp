@@ -1,0 +1,38 @@
+// Linux with the GNU C library: the allocator's thresholds, the stack walk and signal names come
+// from the C library itself.
+
+#include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <malloc.h>
+#include <memory>
+
+#include "platform/process.hpp"
+#include "platform/system_extras.hpp"
+
+namespace platform {
+
+void return_long_blocks_when_freed() {
+    // Left to itself the allocator raises its threshold for mapping a block whenever such a block
+    // is freed, and then serves blocks of that size from heaps that keep freed pages.
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+}
+
+std::vector<std::string> stack_frames() {
+    void* frames[128];
+    const int count = ::backtrace(frames, 128);
+    const std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, count),
+                                                               &std::free);
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.emplace_back(symbols ? symbols.get()[i] : "<unknown>");
+    return lines;
+}
+
+std::optional<std::string_view> signal_abbreviation(int signal) {
+    const char* name = ::sigabbrev_np(signal);
+    if (name == nullptr) return std::nullopt;
+    return std::string_view(name);
+}
+
+}  // namespace platform
