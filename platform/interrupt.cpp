@@ -3,18 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <set>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -22,18 +16,11 @@
 #include <vector>
 
 #include "platform/file.hpp"
-#include "platform/file_descriptor.hpp"
 #include "platform/remove_tree.hpp"
+#include "platform/system_extras.hpp"
 
 namespace platform::interrupt {
 namespace {
-
-// A process as the process table shows it.
-struct ProcessEntry {
-    pid_t pid = 0;
-    pid_t group = 0;
-    pid_t session = 0;
-};
 
 struct Record {
     // Held by every Recording, and by the signal thread from the interruption to the end.
@@ -70,39 +57,6 @@ sigset_t signals_to_handle() {
     return set;
 }
 
-// The process's children, from the process table; empty where it cannot be read.
-std::vector<ProcessEntry> children() {
-    std::vector<ProcessEntry> found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> table(::opendir("/proc"), &::closedir);
-    if (!table) return found;
-    const pid_t self = ::getpid();
-    while (const dirent* entry = ::readdir(table.get())) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0') continue;
-        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
-        const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        char stat[1024];
-        const ssize_t size = file.is_open() ? ::read(file.get(), stat, sizeof stat - 1) : -1;
-        if (size <= 0) continue;
-        stat[size] = '\0';
-        // "pid (name) state ppid pgrp session ...": the name may hold anything, so read from its
-        // last ')'.
-        const char* name_end = std::strrchr(stat, ')');
-        char state = 0;
-        long parent = 0;
-        long group = 0;
-        long session = 0;
-        if (name_end != nullptr &&
-            std::sscanf(name_end + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) == 4 &&
-            parent == self) {
-            found.push_back(
-                {static_cast<pid_t>(pid), static_cast<pid_t>(group), static_cast<pid_t>(session)});
-        }
-    }
-    return found;
-}
-
 bool has_children() {
     siginfo_t info{};
     return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
@@ -121,7 +75,7 @@ void end_adopted() {
         // No child at all: nothing was adopted, so the process table need not be read.
         if (reaped < 0 && errno == ECHILD) return;
         bool ended = false;
-        for (const ProcessEntry& child : children()) {
+        for (const ChildProcess& child : children_of_this_process()) {
             if (child.session == ::getsid(0)) continue;
             if (child.group > 0 && child.group != ::getpgrp()) ::killpg(child.group, SIGKILL);
             ::kill(child.pid, SIGKILL);
@@ -226,7 +180,7 @@ bool leave_prior_children() {
     ::sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
     if (runner < 0) return false;
     const int orphaned = orphaned_runner_signal(forwarded);
-    ::prctl(PR_SET_PDEATHSIG, orphaned);
+    (void)signal_on_parent_death(orphaned);
     // The original process may have died before the runner asked to hear of it.
     if (::getppid() != original) die_by(orphaned);
     return true;
@@ -252,10 +206,10 @@ Recording::Recording() : lock_(record().mutex) {}
 
 void adopt_orphans() {
     Record& state = record();
-    if (state.adopting) return;
+    if (state.adopting || !orphans_can_be_adopted()) return;
     // Adopting with children of its own would bring what they leave (daemons included) here.
     if (has_children() && !leave_prior_children()) return;
-    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) state.adopting = true;
+    if (become_orphan_reaper()) state.adopting = true;
 }
 
 bool adopts_orphans() { return record().adopting; }

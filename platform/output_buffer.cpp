@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <utility>
 
+#include "platform/system_extras.hpp"
+
 namespace platform {
 
 namespace {
@@ -18,12 +20,6 @@ constexpr std::size_t first_capacity = 64 * 1024;
 constexpr std::size_t huge_page = 2 * 1024 * 1024;
 // How far ahead of the reads pages are kept faulted in: one read of a full default-sized pipe.
 constexpr std::size_t read_ahead = 64 * 1024;
-
-// Faults in the next pages ahead of the reads in one call, which costs far less than faulting
-// them one by one as the reads write them. Where the call is unknown, the reads fault them in.
-void prepare_for_writing(char* begin, std::size_t size) {
-    (void)::madvise(begin, size, MADV_POPULATE_WRITE);
-}
 
 }  // namespace
 
@@ -67,20 +63,19 @@ void OutputBuffer::grow(std::size_t capacity) {
         bytes_.capacity_ = first_capacity;
         return;
     }
-    void* mapped = MAP_FAILED;
+    void* mapped = nullptr;
     if (bytes_.capacity_ == first_capacity) {
         mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) throw std::bad_alloc();
         std::memcpy(mapped, bytes_.data_, bytes_.size_);
         std::free(bytes_.data_);
     } else {
-        mapped = ::mremap(bytes_.data_, bytes_.capacity_, capacity, MREMAP_MAYMOVE);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        mapped = grow_mapping(bytes_.data_, bytes_.capacity_, capacity);
+        if (mapped == nullptr) throw std::bad_alloc();
     }
     bytes_.data_ = static_cast<char*>(mapped);
     bytes_.capacity_ = capacity;
-    // Without transparent huge pages the advice is refused, and small pages serve.
-    if (capacity >= huge_page) (void)::madvise(mapped, capacity, MADV_HUGEPAGE);
+    if (capacity >= huge_page) advise_huge_pages(mapped, capacity);
 }
 
 std::span<char> OutputBuffer::room() {

@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <string_view>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "platform/process_group.hpp"
 #include "platform/process_scope.hpp"
 #include "platform/spawn.hpp"
+#include "platform/system_extras.hpp"
 
 namespace platform {
 
@@ -40,10 +40,7 @@ namespace {
 // A larger pipe lets a tool that writes much run ahead of the reads and wakes the reader far
 // less often. Pipes that stay small cost nothing, and where the system refuses (the user's pipe
 // limits), the default size serves.
-void enlarge_pipe(int fd) {
-    constexpr int large_pipe = 1024 * 1024;
-    (void)::fcntl(fd, F_SETPIPE_SZ, large_pipe);
-}
+constexpr int large_pipe = 1024 * 1024;
 
 // Collects one output stream; a failed read discards what was collected.
 class StreamReader {
@@ -61,7 +58,7 @@ public:
             buffer_.commit(static_cast<std::size_t>(count));
             // A full default-sized pipe: the stream is a large one.
             if (!enlarged_ && count >= 64 * 1024) {
-                enlarge_pipe(fd_.get());
+                enlarge_pipe(fd_.get(), large_pipe);
                 enlarged_ = true;
             }
         } else if (count == 0) {
@@ -180,7 +177,7 @@ class ExitWatch {
 public:
     ExitWatch(pid_t pid, ExitDetection detection) : pid_(pid) {
         if (detection == ExitDetection::descriptor_when_available) {
-            notifier_ = FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+            notifier_ = exit_descriptor(pid);
         }
     }
 
@@ -324,7 +321,7 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command,
             return OsError(errno);
         }
         // As for large output, a large input then moves with far fewer wakeups.
-        if (command.standard_input.size() > 64 * 1024) enlarge_pipe(pipes.input.write_end.get());
+        if (command.standard_input.size() > 64 * 1024) enlarge_pipe(pipes.input.write_end.get(), large_pipe);
     }
 
     ProcessGroup child;

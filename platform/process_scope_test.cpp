@@ -52,6 +52,10 @@ std::size_t children_of_this_process() {
 }
 
 // Runs a tool that leaves a sleeping child behind, and returns the child's pid.
+// Without adoption what a tool leaves is not counted, and each run's first process stays until
+// its case ends, keeping its group's number from being given to another.
+const char* const no_adoption = "this system lets no process adopt orphans";
+
 pid_t run_leaving_a_child() {
     auto result = run_to_completion(
         Command{"bash"}.arg("-c").arg("sleep 30 >/dev/null 2>&1 & echo $!"));
@@ -62,6 +66,7 @@ pid_t run_leaving_a_child() {
 TEST(ProcessScope, EndsWhatToolsLeftRunningThenRemovesTheDirectories) {
     // The leftovers come back to this process when their parents exit, so they can be counted.
     interrupt::adopt_orphans();
+    if (!interrupt::adopts_orphans()) GTEST_SKIP() << no_adoption;
     ProcessScope scope;
     fs::path home;
     pid_t left = -1;
@@ -85,6 +90,7 @@ TEST(ProcessScope, EndsWhatToolsLeftRunningThenRemovesTheDirectories) {
 
 TEST(ProcessScope, ARunIsReapedAsItEndsUnlessItLeftSomethingRunning) {
     interrupt::adopt_orphans();
+    if (!interrupt::adopts_orphans()) GTEST_SKIP() << no_adoption;
     ASSERT_FALSE(has_a_child()) << "a child from before the test";
     ProcessScope scope;
     int runs_leaving_a_child = 0;

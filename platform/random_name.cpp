@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <random>
-#include <sys/random.h>
+
+#include "platform/system_extras.hpp"
 
 namespace platform {
 
@@ -12,7 +13,9 @@ std::string random_name(std::string_view prefix) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr std::size_t letters = sizeof alphabet - 1;
     std::uint64_t bits = 0;
-    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    if (const auto from_system = system_random_bits()) {
+        bits = *from_system;
+    } else {
         bits = std::random_device{}();
         bits = (bits << 32) ^ std::random_device{}();
     }

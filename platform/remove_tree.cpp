@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/system_extras.hpp"
+
 namespace platform {
 
 std::string describe(const RemovalFailure& failure) {
@@ -32,16 +34,6 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 using DirStream = std::unique_ptr<DIR, DirCloser>;
-
-// Which mount a directory lies on; empty where the kernel cannot tell.
-std::optional<std::uint64_t> mount_of(int parent_fd, const char* name, int flags) {
-    struct statx info {};
-    if (::statx(parent_fd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) != 0 ||
-        (info.stx_mask & STATX_MNT_ID) == 0) {
-        return std::nullopt;
-    }
-    return info.stx_mnt_id;
-}
 
 struct Level {
     std::string name;  // in the level above
@@ -74,7 +66,7 @@ public:
             return failure_;
         }
         device_ = status.st_dev;
-        mount_ = mount_of(fd, "", AT_EMPTY_PATH);
+        mount_ = mount_id(fd, "");
         if (!push(fd, root_.string(), status)) return failure_;
         while (!levels_.empty()) step();
         return failure_;
@@ -101,7 +93,7 @@ private:
             if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) keep(name, errno);
             return;
         }
-        if (status.st_dev != device_ || (mount_ && mount_of(fd, name.c_str(), 0) != mount_)) {
+        if (status.st_dev != device_ || (mount_ && mount_id(fd, name.c_str()) != mount_)) {
             // Another file system is mounted here: its contents are not the home's to delete.
             if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) keep(name, errno);
             return;

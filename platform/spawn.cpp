@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/system_extras.hpp"
+
 extern char** environ;
 
 namespace platform {
@@ -112,8 +114,8 @@ int configure_child(SpawnAttributes& attributes) {
 // Close-on-exec on both ends keeps concurrently started children from inheriting each other's pipes.
 std::variant<Pipe, OsError> make_pipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return OsError(errno);
+    if (auto error = open_pipe(fds)) {
+        return *error;
     }
     Pipe pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
     for (FileDescriptor* end : {&pipe.read_end, &pipe.write_end}) {
@@ -166,6 +168,7 @@ std::variant<pid_t, OsError> spawn(const Command& command, ChildPipes& pipes) {
     std::vector<char*> envp = pointers_to(environment_strings);
 
     pid_t pid = -1;
+    const auto no_pipe_half_made = hold_child_starts();
     if (int error = ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(),
                                    envp.data())) {
         return OsError(error);

@@ -1,22 +1,11 @@
 #include "platform/thread.hpp"
 
-#include <pthread.h>
-#include <string>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
+// The thread's id and name differ by system: see linux/threads.cpp and posix/threads.cpp.
+
 namespace platform {
-
-std::uint64_t current_thread_id() {
-    return static_cast<std::uint64_t>(::syscall(SYS_gettid));
-}
-
-void set_os_thread_name(std::string_view name) {
-    // Linux keeps 15 bytes and refuses longer names.
-    const std::string shortened(name.substr(0, 15));
-    ::pthread_setname_np(::pthread_self(), shortened.c_str());
-}
 
 unsigned logical_processor_count() {
     const unsigned count = std::thread::hardware_concurrency();

@@ -22,6 +22,7 @@
 #include "runner/failure.hpp"
 #include "platform/file.hpp"
 #include "platform/system_extras.hpp"
+#include "platform/thread.hpp"
 #include "runner/report/output.hpp"
 
 namespace runner {
@@ -154,7 +155,7 @@ TEST(Notice, FailWritesTheRaisingThreadsIdAndTheRealPositionIntoItsCapture) {
     int line = 0;
     std::thread([&] {
         set_thread_notices({"raiser", false});
-        raising_thread = static_cast<std::uint64_t>(::gettid());
+        raising_thread = platform::current_thread_id();
         const CaptureScope capture(output);
         try {
             line = __LINE__ + 1;
@@ -165,7 +166,7 @@ TEST(Notice, FailWritesTheRaisingThreadsIdAndTheRealPositionIntoItsCapture) {
     }).join();
 
     ASSERT_TRUE(raised.has_value());
-    EXPECT_NE(raising_thread, static_cast<std::uint64_t>(::gettid()));
+    EXPECT_NE(raising_thread, platform::current_thread_id());
     EXPECT_EQ(raised->message(), "raised here");
     EXPECT_EQ(raised->position().file, __FILE__);
     EXPECT_EQ(raised->position().line, static_cast<std::uint_least32_t>(line));

@@ -6,10 +6,15 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "platform/system_extras.hpp"
 #include "tests/e2e/process_watch.hpp"
 
 namespace e2e {
 namespace {
+
+// What a process that leaves its tool's group starts can be followed only where the suite adopts
+// orphans; elsewhere the end of a case reaches its tool's group alone.
+const char* const adoption_needed = "this system lets no process adopt orphans";
 
 // The case output of a case whose tool left processes in its group (how many of them the kill
 // found still running depends on timing).
@@ -36,20 +41,24 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
         std::string start;  // records the pids of what it leaves
         std::size_t recorded;
         bool noted;  // whether the case output says processes were ended
+        bool leaves_the_group;
     };
     const fs::path pids = scratch() / "pids";
     const std::string record = " echo $! >> '" + pids.string() + "'";
     const Tool tools[] = {
-        {"a background child", "sleep 30 >/dev/null 2>&1 &" + record, 1, true},
+        {"a background child", "sleep 30 >/dev/null 2>&1 &" + record, 1, true, false},
         {"a background writer into the home",
-         "(sleep 1; mkdir \"$HOME/resurrected\") >/dev/null 2>&1 &" + record, 1, true},
-        {"a child in a new session", "setsid sleep 30 >/dev/null 2>&1 &" + record, 1, false},
+         "(sleep 1; mkdir \"$HOME/resurrected\") >/dev/null 2>&1 &" + record, 1, true, false},
+        {"a child in a new session", "setsid sleep 30 >/dev/null 2>&1 &" + record, 1, false, true},
         {"a child in a group of its own", "timeout 30 sleep 30 >/dev/null 2>&1 &" + record, 1,
-         false},
-        {"a tool that waits for its children", "sleep 0.1 & wait", 0, false},
+         false, true},
+        {"a tool that waits for its children", "sleep 0.1 & wait", 0, false, false},
     };
+    // Without adoption the group is ended all the same, but what it held is not counted.
+    const bool adopting = platform::orphans_can_be_adopted();
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.description);
+        if (tool.leaves_the_group && !adopting) continue;
         fs::remove(pids);
         const Leftovers leftovers{pids};
         // The pause lets an escaping process leave the group before the case ends.
@@ -57,7 +66,7 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
         const Result result = run_one();
         EXPECT_EQ(result.status, 0) << result.out;
         const std::string block = block_of(result.out, "golden_stop_nonexistent");
-        if (tool.noted) {
+        if (tool.noted && adopting) {
             EXPECT_TRUE(std::regex_match(block, ended_note)) << result.out;
         } else {
             EXPECT_EQ(block, "") << result.out;
@@ -70,6 +79,7 @@ TEST_F(Containment, WhatAToolLeavesRunningEndsWithItsCaseOrItsRun) {
 }
 
 TEST_F(Containment, ChildrenTheRunnerHadBeforeItStartedAnyToolOutliveItsRun) {
+    if (!platform::orphans_can_be_adopted()) GTEST_SKIP() << adoption_needed;
     // A shell that replaces itself by the suite hands it the children it had started. The tool
     // leaves a process in a session of its own, which the run must still end.
     const fs::path escaped = scratch() / "escaped";
@@ -151,6 +161,7 @@ TEST_F(Containment, WhatChildrenTheRunnerHadBeforeItStartedLeaveOutlivesItsRun) 
 }
 
 TEST_F(Containment, ARunBehindTheProcessKeepingEarlierChildrenIsInterruptedThroughIt) {
+    if (!platform::orphans_can_be_adopted()) GTEST_SKIP() << adoption_needed;
     // The process the shell became keeps the shell's child and waits for the run: a signal it
     // gets reaches the run, and killing it ends the run all the same.
     for (const int signal : {SIGTERM, SIGKILL}) {
@@ -186,6 +197,7 @@ TEST_F(Containment, ARunBehindTheProcessKeepingEarlierChildrenIsInterruptedThrou
 }
 
 TEST_F(Containment, AHomeThatAnEscapedProcessReCreatesIsRemovedWithTheRun) {
+    if (!platform::orphans_can_be_adopted()) GTEST_SKIP() << adoption_needed;
     // Each case's tool leaves a process in a new session that brings the home back once the case
     // has removed it.
     const fs::path pids = scratch() / "pids";
@@ -233,6 +245,9 @@ TEST_F(Containment, DeepHomesGoUnderATightDescriptorLimit) {
 
 TEST_F(Containment, ABindMountInAHomeIsReportedAndWhatItShowsIsKept) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can bind-mount";
+    if (!platform::mount_id(AT_FDCWD, "/")) {
+        GTEST_SKIP() << "this system tells mounts apart by their device alone";
+    }
     const fs::path outside = scratch() / "outside";
     const fs::path probe = scratch() / "probe";
     write_file(outside / "kept", "kept");

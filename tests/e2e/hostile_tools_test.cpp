@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/system_extras.hpp"
 #include "tests/e2e/process_watch.hpp"
 
 namespace e2e {
@@ -229,10 +230,13 @@ TEST_F(HostileTools, OutputLeftOpenByABackgroundProcessIsGivenUpOnWithANote) {
     const Result result = suite({"--exact", "golden_stop_nonexistent", "--show-output"});
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_NE(result.out.find("test golden_stop_nonexistent ... ok"), std::string::npos);
+    // Where no orphan comes back, the group is ended without a count of what it held.
     EXPECT_EQ(block_of(result.out, "golden_stop_nonexistent"),
-              "note: the tool exited but something it started kept its output open; reading "
-              "stopped after the grace period\n"
-              "note: the tool left 1 process(es) running; they were ended with the case");
+              std::string("note: the tool exited but something it started kept its output open; "
+                          "reading stopped after the grace period") +
+                  (platform::orphans_can_be_adopted()
+                       ? "\nnote: the tool left 1 process(es) running; they were ended with the case"
+                       : ""));
     ASSERT_EQ(pids_in(lingering).size(), 1u);
     EXPECT_TRUE(has_ended(pids_in(lingering).front()));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/thread.hpp"
 #include "tests/e2e/e2e_support.hpp"
 
 namespace e2e {
@@ -147,6 +148,9 @@ const std::string no_room_for_threads = "ulimit -s 4000000 && ulimit -v 3000000"
 
 TEST_F(RunEndings, WithoutThreadsCasesRunOnTheMainThread) {
     if (sanitized) GTEST_SKIP() << sanitizer_needs;
+    if (platform::current_thread_id() != static_cast<std::uint64_t>(::getpid())) {
+        GTEST_SKIP() << "this build numbers threads itself, not as the system does";
+    }
     // The tool records its parent, the thread that started it: the suite's main thread has the
     // process's own id.
     const fs::path parents = scratch() / "parents";

@@ -1,5 +1,5 @@
-// The POSIX fallbacks: the allocator keeps its own ways, the stack is not walked, and the signals
-// POSIX defines are named from a table.
+// The POSIX fallbacks for diagnostics: the stack is not walked, and the signals POSIX defines are
+// named from a table.
 
 #include <csignal>
 
@@ -7,8 +7,6 @@
 #include "platform/system_extras.hpp"
 
 namespace platform {
-
-void return_long_blocks_when_freed() {}
 
 std::vector<std::string> stack_frames() { return {}; }
 
@@ -39,7 +37,6 @@ std::optional<std::string_view> signal_abbreviation(int signal) {
         case SIGUSR1: return "USR1";
         case SIGUSR2: return "USR2";
         case SIGVTALRM: return "VTALRM";
-        case SIGWINCH: return "WINCH";
         case SIGXCPU: return "XCPU";
         case SIGXFSZ: return "XFSZ";
         default: return std::nullopt;

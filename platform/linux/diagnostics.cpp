@@ -1,23 +1,14 @@
-// Linux with the GNU C library: the allocator's thresholds, the stack walk and signal names come
-// from the C library itself.
+// Linux with the GNU C library: the stack walk and the signals' names come from the C library.
 
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
-#include <malloc.h>
 #include <memory>
 
 #include "platform/process.hpp"
 #include "platform/system_extras.hpp"
 
 namespace platform {
-
-void return_long_blocks_when_freed() {
-    // Left to itself the allocator raises its threshold for mapping a block whenever such a block
-    // is freed, and then serves blocks of that size from heaps that keep freed pages.
-    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
-}
 
 std::vector<std::string> stack_frames() {
     void* frames[128];
