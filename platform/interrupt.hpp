@@ -36,8 +36,9 @@ private:
 void untrack_process_group(pid_t group);
 void untrack_path(const std::filesystem::path& path);
 
-// Makes the process the reaper of its orphaned descendants (on Linux), so that processes which
-// left a child's group (a new session, a group of their own) come back to it and can be ended.
+// Makes the process the reaper of its orphaned descendants where the system lets it (Linux), so
+// that processes which left a child's group (a new session, a group of their own) come back to it
+// and can be ended; elsewhere it does nothing, and only the children's groups are ended.
 // Call it first, while the process has one thread. A process that has children already (a shell
 // that replaced itself by this program with `exec` hands its own over) splits in two: the original
 // keeps them, adopts nothing, passes SIGINT, SIGTERM, SIGHUP and SIGQUIT (unless ignored) on and

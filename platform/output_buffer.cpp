@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 #include <utility>
 
 #include "platform/system_extras.hpp"
@@ -52,7 +51,7 @@ OutputBytes::~OutputBytes() {
     if (capacity_ == first_capacity) {
         std::free(data_);
     } else if (data_ != nullptr) {
-        ::munmap(data_, capacity_);
+        release_large_block(data_, capacity_);
     }
 }
 
@@ -63,19 +62,19 @@ void OutputBuffer::grow(std::size_t capacity) {
         bytes_.capacity_ = first_capacity;
         return;
     }
-    void* mapped = nullptr;
+    void* grown = nullptr;
     if (bytes_.capacity_ == first_capacity) {
-        mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
-        std::memcpy(mapped, bytes_.data_, bytes_.size_);
+        grown = allocate_large_block(capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        std::memcpy(grown, bytes_.data_, bytes_.size_);
         std::free(bytes_.data_);
     } else {
-        mapped = grow_mapping(bytes_.data_, bytes_.capacity_, capacity);
-        if (mapped == nullptr) throw std::bad_alloc();
+        grown = grow_large_block(bytes_.data_, bytes_.capacity_, capacity);
+        if (grown == nullptr) throw std::bad_alloc();
     }
-    bytes_.data_ = static_cast<char*>(mapped);
+    bytes_.data_ = static_cast<char*>(grown);
     bytes_.capacity_ = capacity;
-    if (capacity >= huge_page) advise_huge_pages(mapped, capacity);
+    if (capacity >= huge_page) advise_huge_pages(grown, capacity);
 }
 
 std::span<char> OutputBuffer::room() {

@@ -1,11 +1,11 @@
 #pragma once
 // Collects the bytes of one output stream as they are read, and hands them over without copying
-// them: in a block of the heap while they are few, then in one anonymous mapping that grows in
-// place.
+// them: in a block of the heap while they are few, then in one large block that grows in place.
 //
-// A mapping grows by remapping its pages, never by copying them, and only written pages are
-// resident, so the peak stays at the output's own size. Large mappings ask for huge pages: on
-// virtual machines the first write to each small page costs more than the copy from the pipe.
+// On Linux the large block is an anonymous mapping that grows by remapping its pages, never by
+// copying them, and only written pages are resident, so the peak stays at the output's own size.
+// It asks for huge pages: on virtual machines the first write to each small page costs more than
+// the copy from the pipe.
 
 #include <cstddef>
 #include <span>
@@ -44,7 +44,7 @@ private:
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;  // of the heap block or the mapping at `data_`
+    std::size_t capacity_ = 0;  // of the first room or the large block at `data_`
 };
 
 class OutputBuffer {

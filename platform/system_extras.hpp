@@ -25,12 +25,18 @@ namespace platform {
 // in the heaps for reuse. Where the allocator takes no such settings, it keeps its own ways.
 void return_long_blocks_when_freed();
 
-// The anonymous mapping `data` of `size` bytes grown to `new_size`, moved where it must be: the
-// pages are remapped where the system can, mapped anew and copied otherwise. nullptr when no
-// memory is left, the old mapping then untouched.
-void* grow_mapping(void* data, std::size_t size, std::size_t new_size);
+// A block for a large output, of `size` bytes whose pages are resident only once written: an
+// anonymous mapping, or the heap's block where the system has no way to grow a mapping in place.
+// nullptr when no memory is left.
+void* allocate_large_block(std::size_t size);
 
-// Asks for huge pages on a mapping; nothing where the system has no such advice.
+// The block grown to `new_size`, moved where it must be, its bytes kept without copying them where
+// the system can. nullptr when no memory is left, the old block then untouched.
+void* grow_large_block(void* data, std::size_t size, std::size_t new_size);
+
+void release_large_block(void* data, std::size_t size);
+
+// Asks for huge pages on a large block; nothing where the system has no such advice.
 void advise_huge_pages(void* data, std::size_t size);
 
 // Faults the pages in for writing in one call, far cheaper than one by one; where the system

@@ -15,10 +15,18 @@ void return_long_blocks_when_freed() {
     ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 }
 
-void* grow_mapping(void* data, std::size_t size, std::size_t new_size) {
+void* allocate_large_block(std::size_t size) {
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+
+void* grow_large_block(void* data, std::size_t size, std::size_t new_size) {
+    // The pages are remapped, never copied.
     void* grown = ::mremap(data, size, new_size, MREMAP_MAYMOVE);
     return grown == MAP_FAILED ? nullptr : grown;
 }
+
+void release_large_block(void* data, std::size_t size) { ::munmap(data, size); }
 
 void advise_huge_pages(void* data, std::size_t size) {
     // Without transparent huge pages the advice is refused, and small pages serve.

@@ -1,8 +1,8 @@
-// The POSIX fallbacks for memory: the allocator keeps its own ways, a mapping grows by a new one and
-// a copy, and the pages fault in as they are written.
+// The POSIX fallbacks for memory: the allocator keeps its own ways, a large block comes from the
+// heap, whose reallocation moves pages where the C library knows how (and copies elsewhere), and
+// the pages fault in as they are written.
 
-#include <cstring>
-#include <sys/mman.h>
+#include <cstdlib>
 
 #include "platform/system_extras.hpp"
 
@@ -10,13 +10,13 @@ namespace platform {
 
 void return_long_blocks_when_freed() {}
 
-void* grow_mapping(void* data, std::size_t size, std::size_t new_size) {
-    void* grown = ::mmap(nullptr, new_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (grown == MAP_FAILED) return nullptr;
-    std::memcpy(grown, data, size);
-    ::munmap(data, size);
-    return grown;
+void* allocate_large_block(std::size_t size) { return std::malloc(size); }
+
+void* grow_large_block(void* data, std::size_t, std::size_t new_size) {
+    return std::realloc(data, new_size);
 }
+
+void release_large_block(void* data, std::size_t) { std::free(data); }
 
 void advise_huge_pages(void*, std::size_t) {}
 
