@@ -321,7 +321,9 @@ std::variant<CapturedOutput, OsError> run_to_completion(const Command& command,
             return OsError(errno);
         }
         // As for large output, a large input then moves with far fewer wakeups.
-        if (command.standard_input.size() > 64 * 1024) enlarge_pipe(pipes.input.write_end.get(), large_pipe);
+        if (command.standard_input.size() > 64 * 1024) {
+            enlarge_pipe(pipes.input.write_end.get(), large_pipe);
+        }
     }
 
     ProcessGroup child;
