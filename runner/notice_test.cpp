@@ -58,8 +58,11 @@ TEST(Notice, OnlyTheFirstNoticeOfTheProcessCarriesTheNoteLine) {
         "again\n$");
 }
 
+// The fallback build walks no stack: its backtraces are the heading alone.
+const char* const no_stack_walk = "this build walks no stack";
+
 TEST(Notice, BacktraceReplacesTheNoteLineWithAStackTraceOnEveryNotice) {
-    if (platform::stack_frames().empty()) GTEST_SKIP() << "this build walks no stack";
+    if (platform::stack_frames().empty()) GTEST_SKIP() << no_stack_walk;
     use_fresh_processes();
     EXPECT_EXIT(
         {
@@ -127,7 +130,7 @@ TEST(Notice, WorkersFollowTheRunsBacktraceSettingNotTheProcessEnvironment) {
 }
 
 TEST(Notice, TheRunnersOwnStopFollowsTheEnvironmentItWasGiven) {
-    if (platform::stack_frames().empty()) GTEST_SKIP() << "this build walks no stack";
+    if (platform::stack_frames().empty()) GTEST_SKIP() << no_stack_walk;
     use_fresh_processes();
     EXPECT_EXIT(
         {

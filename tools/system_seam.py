@@ -10,6 +10,10 @@ import re
 import sys
 from pathlib import Path
 
+# Both checks leave out the same files.
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from include_cycles import is_test  # noqa: E402
+
 ROOT = Path(sys.argv[1]) if len(sys.argv) > 1 and sys.argv[1] != "--self-test" \
     else Path(__file__).resolve().parent.parent
 FOLDERS = ["platform", "runner", "snapshot", "tests", "vask"]
@@ -38,10 +42,6 @@ HIDDEN = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(\\.|[^"\\\n])*"
                     re.S)
 
 
-def is_test(path: Path) -> bool:
-    return "test" in path.stem or "e2e" in path.parts or "testdata" in path.parts
-
-
 def blank(match: re.Match) -> str:
     # Keeps the lines where they were, so that findings name the right one.
     return re.sub(r'[^\n]', ' ', match.group(0))
@@ -50,10 +50,10 @@ def blank(match: re.Match) -> str:
 def findings_in(relative: str, text: str):
     found = []
     # An include line names its header once, not the calls its name resembles.
-    code = re.sub(r'^[ \t]*#[ \t]*include[^\n]*', blank, HIDDEN.sub(blank, text), flags=re.M)
-    headers = HIDDEN.sub(blank, text)
-    for match in HEADERS.finditer(headers):
-        line = headers.count("\n", 0, match.start()) + 1
+    visible = HIDDEN.sub(blank, text)
+    code = re.sub(r'^[ \t]*#[ \t]*include[^\n]*', blank, visible, flags=re.M)
+    for match in HEADERS.finditer(visible):
+        line = visible.count("\n", 0, match.start()) + 1
         found.append(f"{relative}:{line}: includes {match.group(1)}")
     for pattern, what in ((SYSTEM_TEST, "asks which system it is built for:"), (CALLS, "calls"),
                           (CONSTANTS, "uses")):
