@@ -4,6 +4,7 @@
 PUBLIC_HEADERS = [
     "platform/command.hpp",
     "platform/directory.hpp",
+    "platform/directory_entry.hpp",
     "platform/file.hpp",
     "platform/file_descriptor.hpp",
     "platform/os_error.hpp",

@@ -8,6 +8,7 @@
 #include "platform/file.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/random_name.hpp"
+#include "platform/system_extras.hpp"
 
 namespace platform {
 namespace {
@@ -76,6 +77,14 @@ std::variant<Directory, OsError> Directory::open(const std::filesystem::path& pa
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.is_open()) return OsError(errno);
     return Directory(std::move(fd), path);
+}
+
+std::variant<std::vector<DirectoryEntry>, OsError> Directory::entries() const {
+    if (listed_) {
+        if (const auto error = rewind_directory(fd())) return *error;
+    }
+    listed_ = true;
+    return list_directory(fd());
 }
 
 std::variant<struct stat, OsError> Directory::status_of(std::string_view name) const {

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <variant>
+#include <vector>
 
+#include "directory_entry.hpp"
 #include "file_descriptor.hpp"
 #include "os_error.hpp"
 #include "remove_tree.hpp"
@@ -24,6 +26,9 @@ public:
     // Where the directory was when it was opened, for messages.
     const std::filesystem::path& path() const { return path_; }
     int fd() const { return fd_.get(); }
+
+    // Its entries, "." and ".." left out, in the order the file system lists them.
+    std::variant<std::vector<DirectoryEntry>, OsError> entries() const;
 
     // The status of the entry `name` itself (a link is not followed); ENOENT when there is none.
     std::variant<struct stat, OsError> status_of(std::string_view name) const;
@@ -54,6 +59,8 @@ private:
 
     FileDescriptor fd_;
     std::filesystem::path path_;
+    // Listing reads through the descriptor, which is then at the end of the directory.
+    mutable bool listed_ = false;
 };
 
 }  // namespace platform

@@ -2,16 +2,14 @@
 
 #include <cerrno>
 #include <chrono>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
-#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_descriptor.hpp"
 #include "platform/system_extras.hpp"
 
 namespace platform {
@@ -30,17 +28,15 @@ constexpr std::size_t cached_levels = 2;
 constexpr int open_attempts = 200;
 constexpr std::chrono::milliseconds open_pause{5};
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirStream = std::unique_ptr<DIR, DirCloser>;
+using Type = DirectoryEntry::Type;
 
 struct Level {
     std::string name;  // in the level above
     dev_t device = 0;
     ino_t inode = 0;
-    DirStream stream;              // empty while closed to save descriptors
-    std::set<std::string> kept{};  // entries that could not be removed, not to be tried again
+    FileDescriptor fd;                    // closed while deeper levels are open, to save descriptors
+    std::vector<DirectoryEntry> entries;  // what is left to remove, as listed when the level opened
+    bool kept = false;                    // something in it could not be removed
 };
 
 class Removal {
@@ -50,25 +46,16 @@ public:
         : parent_fd_(parent_fd), name_(std::move(name)), root_(std::move(root)) {}
 
     std::optional<RemovalFailure> run() {
-        struct stat status {};
-        if (::fstatat(parent_fd_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) record(root_, errno);
-            return failure_;
+        auto opened = open_level(parent_fd_, name_.c_str(), Type::unknown);
+        if (auto* level = std::get_if<Level>(&opened)) {
+            device_ = level->device;
+            mount_ = mount_id(level->fd.get(), "");
+            level->name = root_.string();
+            if (list(*level)) levels_.push_back(std::move(*level));
+            while (!levels_.empty()) step();
+        } else if (const int error = std::get<int>(opened); error != 0) {
+            record(root_, error);
         }
-        if (!S_ISDIR(status.st_mode)) {
-            if (::unlinkat(parent_fd_, name_.c_str(), 0) != 0 && errno != ENOENT) record(root_, errno);
-            return failure_;
-        }
-        restore_permissions(parent_fd_, name_.c_str(), status);
-        const int fd = open_directory(parent_fd_, name_.c_str());
-        if (fd < 0) {
-            record(root_, errno);
-            return failure_;
-        }
-        device_ = status.st_dev;
-        mount_ = mount_id(fd, "");
-        if (!push(fd, root_.string(), status)) return failure_;
-        while (!levels_.empty()) step();
         return failure_;
     }
 
@@ -76,56 +63,80 @@ private:
     // Removes the next entry of the deepest level, or the level itself once it is empty.
     void step() {
         Level& top = levels_.back();
-        const dirent* entry = ::readdir(top.stream.get());
-        if (entry == nullptr) {
+        if (top.entries.empty()) {
             leave_level();
             return;
         }
-        const std::string name = entry->d_name;
-        if (name == "." || name == ".." || top.kept.contains(name)) return;
-        const int fd = ::dirfd(top.stream.get());
-        struct stat status {};
-        if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) keep(name, errno);
+        const DirectoryEntry entry = std::move(top.entries.back());
+        top.entries.pop_back();
+        auto opened = open_level(top.fd.get(), entry.name.c_str(), entry.type);
+        if (const auto* error = std::get_if<int>(&opened)) {
+            if (*error != 0) keep(entry.name, *error);
             return;
         }
-        if (!S_ISDIR(status.st_mode)) {
-            if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) keep(name, errno);
-            return;
-        }
-        if (status.st_dev != device_ || (mount_ && mount_id(fd, name.c_str()) != mount_)) {
+        Level& child = std::get<Level>(opened);
+        child.name = entry.name;
+        if (child.device != device_ || (mount_ && mount_id(child.fd.get(), "") != mount_)) {
             // Another file system is mounted here: its contents are not the home's to delete.
-            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) keep(name, errno);
+            child.fd.reset();
+            if (::unlinkat(top.fd.get(), entry.name.c_str(), AT_REMOVEDIR) != 0) keep(entry.name, errno);
             return;
         }
-        restore_permissions(fd, name.c_str(), status);
-        const int child = open_directory(fd, name.c_str());
-        if (child < 0) {
-            keep(name, errno);
-            return;
-        }
-        push(child, name, status);
+        if (!list(child)) return;
+        if (levels_.size() >= cached_levels) levels_[levels_.size() - cached_levels].fd.reset();
+        levels_.push_back(std::move(child));
     }
 
-    // Takes `fd`, which must be the directory `status` describes (not something swapped in).
-    bool push(int fd, std::string name, const struct stat& status) {
-        struct stat opened {};
-        const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev &&
-                          opened.st_ino == status.st_ino;
-        DirStream stream(same ? ::fdopendir(fd) : nullptr);
-        if (!stream) {
-            const int error = same ? errno : ESTALE;
-            ::close(fd);
-            if (levels_.empty()) {
-                record(root_, error);
-            } else {
-                keep(name, error);
-            }
-            return false;
+    // Opens the directory `name` of `parent_fd` as a level to empty, or removes `name` when it is
+    // no directory: then, or when it is gone, the error is 0. The listing's `type` spares a look.
+    std::variant<Level, int> open_level(int parent_fd, const char* name, Type type) {
+        if (type != Type::directory && type != Type::unknown) {
+            if (::unlinkat(parent_fd, name, 0) == 0 || errno == ENOENT) return 0;
+            // Anything but a directory swapped in since the listing is the entry's own error.
+            if (errno != EISDIR && errno != EPERM) return errno;
         }
-        if (levels_.size() >= cached_levels) levels_[levels_.size() - cached_levels].stream.reset();
-        levels_.push_back(Level{std::move(name), status.st_dev, status.st_ino, std::move(stream)});
-        return true;
+        int fd = open_directory(parent_fd, name);
+        if (fd < 0 && errno == EACCES) {
+            // Without owner read or search permission it cannot be opened, let alone emptied.
+            struct stat status {};
+            if (::fstatat(parent_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+                ::fchmodat(parent_fd, name, (status.st_mode & 07777) | S_IRWXU, 0);
+                fd = open_directory(parent_fd, name);
+            }
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT) return 0;
+            if (error != ENOTDIR && error != ELOOP) return error;
+            // No directory (a link to one included): removed as the entry it is.
+            if (::unlinkat(parent_fd, name, 0) == 0 || errno == ENOENT) return 0;
+            return errno;
+        }
+        Level level;
+        level.fd = FileDescriptor(fd);
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return errno;
+        level.device = status.st_dev;
+        level.inode = status.st_ino;
+        // Without owner write permission nothing in it could be removed.
+        if ((status.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(fd, (status.st_mode & 07777) | S_IRWXU);
+        return level;
+    }
+
+    // Reads what `level` holds; false when it cannot, the failure recorded.
+    bool list(Level& level) {
+        auto entries = list_directory(level.fd.get());
+        if (auto* listed = std::get_if<std::vector<DirectoryEntry>>(&entries)) {
+            level.entries = std::move(*listed);
+            return true;
+        }
+        const int error = std::get<OsError>(entries).code();
+        if (levels_.empty()) {
+            record(root_, error);
+        } else {
+            keep(level.name, error);
+        }
+        return false;
     }
 
     // The deepest level is empty but for what could not be removed: removes it from its parent.
@@ -133,24 +144,23 @@ private:
         Level child = std::move(levels_.back());
         levels_.pop_back();
         if (levels_.empty()) {
-            child.stream.reset();
+            child.fd.reset();
             if (::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT &&
-                child.kept.empty()) {
+                !child.kept) {
                 record(root_, errno);
             }
             return;
         }
-        if (!levels_.back().stream && !reopen_from(child)) {
+        if (!levels_.back().fd.is_open() && !reopen_from(child)) {
             levels_.clear();
             return;
         }
-        child.stream.reset();
+        child.fd.reset();
         Level& parent = levels_.back();
-        if (::unlinkat(::dirfd(parent.stream.get()), child.name.c_str(), AT_REMOVEDIR) != 0 &&
-            errno != ENOENT) {
+        if (::unlinkat(parent.fd.get(), child.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
             // A directory that kept something was reported through that already.
-            if (child.kept.empty()) record(path_of(child.name), errno);
-            parent.kept.insert(child.name);
+            if (!child.kept) record(path_of(child.name), errno);
+            parent.kept = true;
         }
     }
 
@@ -158,20 +168,14 @@ private:
     // it is still the same directory.
     bool reopen_from(const Level& child) {
         Level& level = levels_.back();
-        const int fd = open_directory(::dirfd(child.stream.get()), "..");
+        FileDescriptor fd(open_directory(child.fd.get(), ".."));
         struct stat opened {};
-        if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != level.device ||
+        if (!fd.is_open() || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != level.device ||
             opened.st_ino != level.inode) {
-            if (fd >= 0) ::close(fd);
             record(path_of({}), ESTALE);
             return false;
         }
-        level.stream.reset(::fdopendir(fd));
-        if (!level.stream) {
-            ::close(fd);
-            record(path_of({}), ENOMEM);
-            return false;
-        }
+        level.fd = std::move(fd);
         return true;
     }
 
@@ -180,21 +184,14 @@ private:
         for (int attempt = 1;; ++attempt) {
             const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || attempt == open_attempts) return fd;
-            for (std::size_t i = 0; i + 1 < levels_.size(); ++i) levels_[i].stream.reset();
+            for (std::size_t i = 0; i + 1 < levels_.size(); ++i) levels_[i].fd.reset();
             std::this_thread::sleep_for(open_pause);
-        }
-    }
-
-    // A directory without owner read, write or search permission could not be emptied.
-    static void restore_permissions(int parent_fd, const char* name, const struct stat& status) {
-        if ((status.st_mode & S_IRWXU) != S_IRWXU) {
-            ::fchmodat(parent_fd, name, (status.st_mode & 07777) | S_IRWXU, 0);
         }
     }
 
     void keep(const std::string& name, int error) {
         record(path_of(name), error);
-        levels_.back().kept.insert(name);
+        levels_.back().kept = true;
     }
 
     std::filesystem::path path_of(const std::string& name) const {

@@ -11,8 +11,10 @@
 #include <shared_mutex>
 #include <string>
 #include <sys/types.h>
+#include <variant>
 #include <vector>
 
+#include "directory_entry.hpp"
 #include "file_descriptor.hpp"
 #include "os_error.hpp"
 
@@ -86,6 +88,14 @@ std::shared_lock<std::shared_mutex> hold_child_starts();
 // itself), never following a link; nothing where the system cannot tell, and then only the
 // device tells file systems apart.
 std::optional<std::uint64_t> mount_id(int parent_fd, const char* name);
+
+// The entries of the open directory `fd`, "." and ".." left out. A descriptor is listed from its
+// start once; to list it again, rewind it first. Where the system can, the listing reads through
+// `fd` itself, with no descriptor or buffer of its own beyond the call.
+std::variant<std::vector<DirectoryEntry>, OsError> list_directory(int fd);
+
+// Takes `fd` back to the start of its directory for the next listing.
+std::optional<OsError> rewind_directory(int fd);
 
 // ---- Randomness
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "platform/stacked_thread.hpp"
 #include "platform/thread.hpp"
 #include "runner/execution/selection.hpp"
 #include "runner/execution/worker.hpp"
@@ -107,7 +107,7 @@ private:
         std::uint64_t id;
         RegistryEntry entry;
         std::optional<Clock::time_point> deadline;
-        std::thread thread;
+        platform::StackedThread thread;
     };
 
     // Cases still running when the run ends early (fail-fast, an output error, a stop of the
@@ -126,7 +126,7 @@ private:
     }
 
     // Starts the case; its result arrives through the queue.
-    std::thread start(std::uint64_t id, const RegistryEntry& entry) {
+    platform::StackedThread start(std::uint64_t id, const RegistryEntry& entry) {
         if (reported_ignored(entry)) {
             CaseResult ignored;
             ignored.entry = entry;
@@ -135,7 +135,7 @@ private:
             return {};
         }
         try {
-            return std::thread([id, entry, settings = case_settings_, queue = queue_] {
+            return platform::StackedThread(stacks_, [id, entry, settings = case_settings_, queue = queue_] {
                 platform::set_os_thread_name(entry.name);
                 queue->push({id, run_case(entry, settings, entry.name)});
             });
@@ -153,7 +153,7 @@ private:
     bool run_serial(const std::vector<RegistryEntry>& cases) {
         for (std::uint64_t id = 0; id < cases.size(); ++id) {
             report_.case_start(cases[id]);
-            std::thread worker = start(id, cases[id]);
+            platform::StackedThread worker = start(id, cases[id]);
             Completion completion = *queue_->pop(std::nullopt);
             if (worker.joinable()) worker.join();
             if (handle(completion.result)) return true;
@@ -213,6 +213,8 @@ private:
     Report& report_;
     const ExecutionClock& clock_;
     const CaseSettings case_settings_;
+    // Before the threads, which give their stacks back here as they are joined.
+    platform::ThreadStacks stacks_;
     RunState state_;
     std::shared_ptr<ResultQueue> queue_ = std::make_shared<ResultQueue>();
 };

@@ -1,9 +1,7 @@
 #include "snapshot/compare/home_tree.hpp"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,40 +14,17 @@ namespace {
 using platform::Directory;
 using platform::OsError;
 
-// The names in an open directory, "." and ".." left out.
-std::variant<std::vector<std::string>, OsError> names_in(const Directory& directory) {
-    // The listing needs a descriptor of its own: the directory's stays for the lookups.
-    const int fd = ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return OsError(errno);
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(fd), ::closedir);
-    if (!stream) {
-        const int error = errno;
-        ::close(fd);
-        return OsError(error);
-    }
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (entry == nullptr) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    if (errno != 0) return OsError(errno);
-    return names;
-}
-
-// Calls `visit` with each name in `directory` until one gives an error; a listing that fails is
+// Calls `visit` with each entry of `directory` until one gives an error; a listing that fails is
 // named as `doing` the directory.
 template <typename Visit>
 std::optional<std::string> for_each_entry(const Directory& directory, std::string_view doing,
                                           Visit visit) {
-    auto names = names_in(directory);
-    if (const auto* error = std::get_if<OsError>(&names)) {
+    auto entries = directory.entries();
+    if (const auto* error = std::get_if<OsError>(&entries)) {
         return tree_error(doing, directory.path(), *error);
     }
-    for (const std::string& name : std::get<std::vector<std::string>>(names)) {
-        if (auto error = visit(name)) return error;
+    for (const platform::DirectoryEntry& entry : std::get<std::vector<platform::DirectoryEntry>>(entries)) {
+        if (auto error = visit(entry)) return error;
     }
     return std::nullopt;
 }
@@ -84,17 +59,54 @@ public:
     TreeReader(Tree& tree, const PathPatterns* ignored) : tree_(tree), ignored_(ignored) {}
 
     std::optional<std::string> read(const Directory& directory, const std::string& prefix) {
-        return for_each_entry(directory, "could not read", [&](const std::string& name) {
-            return read_entry_named(directory, prefix, name);
+        return for_each_entry(directory, "could not read", [&](const platform::DirectoryEntry& entry) {
+            return read_listed(directory, prefix, entry);
         });
     }
 
 private:
-    std::optional<std::string> read_entry_named(const Directory& directory,
-                                                const std::string& prefix,
-                                                const std::string& name) {
+    using Type = platform::DirectoryEntry::Type;
+
+    // The listing's type spares a look at the entry; one that is no longer of that type is looked
+    // at as one the listing could not type.
+    std::optional<std::string> read_listed(const Directory& directory, const std::string& prefix,
+                                           const platform::DirectoryEntry& listed) {
+        const std::string& name = listed.name;
         const std::string relative = prefix + name;
         if (ignored_ != nullptr && ignored_->matches(relative)) return std::nullopt;
+        const std::filesystem::path shown = directory.path() / name;
+        if (listed.type == Type::directory) {
+            auto child = directory.child(name, false);
+            if (const auto* opened = std::get_if<Directory>(&child)) {
+                return read_directory(*opened, relative);
+            }
+            const int error = std::get<OsError>(child).code();
+            if (error != ENOTDIR && error != ELOOP) {
+                return tree_error("could not read", shown, std::get<OsError>(child));
+            }
+        } else if (listed.type == Type::regular) {
+            auto content = read_entry(directory, name);
+            if (auto* bytes = std::get_if<std::string>(&content)) {
+                tree_.emplace(relative, TreeEntry{TreeEntry::Kind::file, std::move(*bytes)});
+                return std::nullopt;
+            }
+            const int error = std::get<OsError>(content).code();
+            if (error != EINVAL && error != ELOOP) {
+                return tree_error("could not read", shown, std::get<OsError>(content));
+            }
+        }
+        return read_looked_at(directory, relative, name);
+    }
+
+    std::optional<std::string> read_directory(const Directory& directory, const std::string& relative) {
+        const std::size_t before = tree_.size();
+        if (auto error = read(directory, relative + "/")) return error;
+        if (tree_.size() == before) tree_.emplace(relative, TreeEntry{TreeEntry::Kind::empty_directory, {}});
+        return std::nullopt;
+    }
+
+    std::optional<std::string> read_looked_at(const Directory& directory, const std::string& relative,
+                                              const std::string& name) {
         const std::filesystem::path shown = directory.path() / name;
         const auto status = directory.status_of(name);
         if (const auto* error = std::get_if<OsError>(&status)) {
@@ -106,10 +118,7 @@ private:
             if (const auto* error = std::get_if<OsError>(&child)) {
                 return tree_error("could not read", shown, *error);
             }
-            const std::size_t before = tree_.size();
-            if (auto error = read(std::get<Directory>(child), relative + "/")) return error;
-            if (tree_.size() == before) tree_.emplace(relative, TreeEntry{TreeEntry::Kind::empty_directory, {}});
-            return std::nullopt;
+            return read_directory(std::get<Directory>(child), relative);
         }
         TreeEntry entry{TreeEntry::Kind::other, {}};
         if (S_ISREG(mode)) {
@@ -209,8 +218,9 @@ std::variant<Tree, std::string> read_tree(const Directory& top, const PathPatter
 }
 
 std::optional<std::string> copy_tree(const Directory& from, const Directory& into) {
-    return for_each_entry(from, "could not copy",
-                          [&](const std::string& name) { return copy_entry(from, into, name); });
+    return for_each_entry(from, "could not copy", [&](const platform::DirectoryEntry& entry) {
+        return copy_entry(from, into, entry.name);
+    });
 }
 
 std::vector<TreeDifference> compare_trees(const Tree& expected, const Tree& actual) {
