@@ -75,11 +75,19 @@ std::string ReadError::describe() const {
 }
 
 std::variant<std::string, ReadError> read_regular_file(const std::filesystem::path& path) {
+    return read_regular_file_at(AT_FDCWD, path.c_str());
+}
+
+std::variant<std::string, ReadError> read_regular_file_at(int directory_fd, const char* name,
+                                                          bool listed_regular) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return ReadError(OsError(errno));
-    if (!S_ISREG(status.st_mode)) return refused(status.st_mode);
+    if (!listed_regular) {
+        if (::fstatat(directory_fd, name, &status, 0) != 0) return ReadError(OsError(errno));
+        if (!S_ISREG(status.st_mode)) return refused(status.st_mode);
+    }
     // Something swapped in after the look must not hold the open either.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor file(
+        ::openat(directory_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.is_open()) return ReadError(OsError(errno));
     if (::fstat(file.get(), &status) != 0) return ReadError(OsError(errno));
     if (!S_ISREG(status.st_mode)) return refused(status.st_mode);

@@ -56,6 +56,12 @@ private:
 // without being opened for reading: a FIFO would hold the reader for ever, a device may act.
 std::variant<std::string, ReadError> read_regular_file(const std::filesystem::path& path);
 
+// The same for `name` in the open directory `directory_fd`. When a listing of that directory has
+// just said it is a regular file, `listed_regular` spares the look before the opening; the opened
+// file is still checked, and a FIFO swapped in meanwhile is refused unread.
+std::variant<std::string, ReadError> read_regular_file_at(int directory_fd, const char* name,
+                                                          bool listed_regular = false);
+
 // Creates the file or empties an existing one, then writes `bytes`. An error from closing counts:
 // it may be the first sign that the bytes never reached the disk.
 std::optional<OsError> write_file(const std::filesystem::path& path, std::string_view bytes);

@@ -11,14 +11,6 @@ namespace {
 using platform::Directory;
 using platform::OsError;
 
-Directory opened_case(const std::filesystem::path& directory, runner::SourcePosition where) {
-    auto opened = Directory::open(directory);
-    if (const auto* error = std::get_if<OsError>(&opened)) {
-        runner::fail("Failed to read " + directory.string() + ": " + error->describe(), where);
-    }
-    return std::move(std::get<Directory>(opened));
-}
-
 // The subdirectory `name` of `parent`, or nothing when it is missing and not to be made.
 std::optional<Directory> subdirectory(const Directory& parent, const char* name, bool create,
                                       runner::SourcePosition where) {
@@ -43,9 +35,8 @@ std::optional<Directory> subdirectory(const Directory& parent, const char* name,
 
 }  // namespace
 
-ExpectedFiles::ExpectedFiles(const std::filesystem::path& case_directory,
-                             runner::SourcePosition where)
-    : case_(opened_case(case_directory, where)), path_(case_directory / "expected") {
+ExpectedFiles::ExpectedFiles(const Directory& case_directory, runner::SourcePosition where)
+    : case_(case_directory), path_(case_directory.path() / "expected") {
     expected_ = subdirectory(case_, "expected", false, where);
     if (expected_) home_ = subdirectory(*expected_, "home", false, where);
 }

@@ -13,12 +13,16 @@ namespace golden {
 
 class ExpectedFiles {
 public:
-    // Opens what exists already. A symbolic link at `expected` or at `expected/home`, or anything
-    // else there that is no directory, fails the case at `where` before anything is written.
-    ExpectedFiles(const std::filesystem::path& case_directory, runner::SourcePosition where);
+    // Opens what exists already in `case_directory`, which must outlive this. A symbolic link at
+    // `expected` or at `expected/home`, or anything else there that is no directory, fails the
+    // case at `where` before anything is written.
+    ExpectedFiles(const platform::Directory& case_directory, runner::SourcePosition where);
 
     // The case's `expected/`, for messages.
     const std::filesystem::path& path() const { return path_; }
+
+    // `expected/` as it stands, or nullptr when the case has none.
+    const platform::Directory* existing() const { return expected_ ? &*expected_ : nullptr; }
 
     // `expected/`, made when it is missing.
     const platform::Directory& directory(runner::SourcePosition where);
@@ -26,7 +30,7 @@ public:
     const platform::Directory* home(bool create, runner::SourcePosition where);
 
 private:
-    platform::Directory case_;
+    const platform::Directory& case_;
     std::filesystem::path path_;
     std::optional<platform::Directory> expected_;
     std::optional<platform::Directory> home_;

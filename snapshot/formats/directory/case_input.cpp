@@ -11,8 +11,10 @@ namespace golden {
 namespace fs = std::filesystem;
 using runner::SourcePosition;
 
-std::optional<std::string> read_if_present(const fs::path& path, SourcePosition where) {
-    auto content = platform::read_regular_file(path);
+namespace {
+
+std::optional<std::string> content_or_fail(std::variant<std::string, platform::ReadError> content,
+                                           const fs::path& path, SourcePosition where) {
     if (const auto* error = std::get_if<platform::ReadError>(&content)) {
         if (error->code() == ENOENT) return std::nullopt;
         runner::fail(read_error(path, error->describe()), where);
@@ -20,19 +22,55 @@ std::optional<std::string> read_if_present(const fs::path& path, SourcePosition 
     return std::move(std::get<std::string>(content));
 }
 
-CaseInput read_case_input(const fs::path& directory, SourcePosition where) {
+platform::Directory opened(const fs::path& path, SourcePosition where) {
+    auto directory = platform::Directory::open(path);
+    if (const auto* error = std::get_if<platform::OsError>(&directory)) {
+        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
+    }
+    return std::move(std::get<platform::Directory>(directory));
+}
+
+}  // namespace
+
+std::optional<std::string> read_if_present(const platform::Directory& directory,
+                                           std::string_view name, SourcePosition where) {
+    const std::string entry(name);
+    return content_or_fail(platform::read_regular_file_at(directory.fd(), entry.c_str()),
+                           directory.path() / entry, where);
+}
+
+CaseDirectory::CaseDirectory(const fs::path& path, SourcePosition where)
+    : directory_(opened(path, where)) {
+    auto entries = directory_.entries();
+    if (const auto* error = std::get_if<platform::OsError>(&entries)) {
+        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
+    }
+    for (platform::DirectoryEntry& entry : std::get<std::vector<platform::DirectoryEntry>>(entries)) {
+        listed_.emplace(std::move(entry.name), entry.type);
+    }
+}
+
+std::optional<std::string> CaseDirectory::read_if_present(const std::string& name,
+                                                          SourcePosition where) const {
+    const auto listed = listed_.find(name);
+    if (listed == listed_.end()) return std::nullopt;
+    const bool regular = listed->second == platform::DirectoryEntry::Type::regular;
+    return content_or_fail(platform::read_regular_file_at(directory_.fd(), name.c_str(), regular),
+                           path() / name, where);
+}
+
+CaseInput read_case_input(const CaseDirectory& directory, SourcePosition where) {
     CaseInput input;
-    const fs::path args = directory / "args";
-    const auto runs = read_if_present(args, where);
+    const auto runs = directory.read_if_present("args", where);
+    const fs::path args = directory.path() / "args";
     if (!runs) runner::fail(args.string() + " is missing: a data case lists its runs there", where);
     input.runs = parsed_or_fail(parse_args(*runs), args, where);
-    input.input_file = directory / "stdin";
-    input.standard_input = read_if_present(input.input_file, where).value_or("");
+    input.input_file = directory.path() / "stdin";
+    input.standard_input = directory.read_if_present("stdin", where).value_or("");
     // The optional files, each read into its place when it is there.
     const auto read_optional = [&](const char* name, auto parse, auto& into) {
-        const fs::path path = directory / name;
-        if (const auto text = read_if_present(path, where)) {
-            into = parsed_or_fail(parse(*text), path, where);
+        if (const auto text = directory.read_if_present(name, where)) {
+            into = parsed_or_fail(parse(*text), directory.path() / name, where);
         }
     };
     read_optional("env", parse_env, input.environment);

@@ -3,12 +3,15 @@
 // reading every file of a case goes through, which fails the case naming the file.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "golden/platform/directory.hpp"
 #include "golden/runner/failure.hpp"
 #include "golden/runner/source_position.hpp"
 #include "snapshot/compare/path_pattern.hpp"
@@ -16,10 +19,31 @@
 
 namespace golden {
 
-// The file's content, or nothing when it does not exist; any other error fails the case at
-// `where`.
-std::optional<std::string> read_if_present(const std::filesystem::path& path,
-                                           runner::SourcePosition where);
+// The content of the file `name` in `directory`, or nothing when it does not exist; any other
+// error fails the case at `where`.
+std::optional<std::string> read_if_present(const platform::Directory& directory,
+                                           std::string_view name, runner::SourcePosition where);
+
+// A data case's directory, held open for the case's whole run, with the entries it held when the
+// case began: the case's own files are not written while it runs, so a file the listing lacks is
+// not looked for again, and one it lists as a regular file is not looked at before it is read.
+class CaseDirectory {
+public:
+    // Fails the case at `where` when the directory cannot be opened or listed.
+    CaseDirectory(const std::filesystem::path& path, runner::SourcePosition where);
+
+    const platform::Directory& directory() const { return directory_; }
+    const std::filesystem::path& path() const { return directory_.path(); }
+    bool holds(const std::string& name) const { return listed_.contains(name); }
+
+    // The content of the file `name`, or nothing when the case has none.
+    std::optional<std::string> read_if_present(const std::string& name,
+                                               runner::SourcePosition where) const;
+
+private:
+    platform::Directory directory_;
+    std::map<std::string, platform::DirectoryEntry::Type, std::less<>> listed_;
+};
 
 // The value read from `path`, or a failure at `where` naming the file and line at fault.
 template <typename Value>
@@ -42,6 +66,6 @@ struct CaseInput {
 };
 
 // `args` (required), `stdin`, `env`, `redactions` and `ignore`.
-CaseInput read_case_input(const std::filesystem::path& directory, runner::SourcePosition where);
+CaseInput read_case_input(const CaseDirectory& directory, runner::SourcePosition where);
 
 }  // namespace golden

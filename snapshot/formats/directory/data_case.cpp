@@ -115,12 +115,13 @@ platform::Directory opened(const fs::path& path, SourcePosition where) {
 }
 
 // The case's `home/`, when it has one; a link there is not followed.
-std::optional<platform::Directory> home_to_copy(const fs::path& directory, SourcePosition where) {
-    const platform::Directory case_directory = opened(directory, where);
-    auto home = case_directory.child("home", false);
+std::optional<platform::Directory> home_to_copy(const CaseDirectory& case_directory,
+                                                SourcePosition where) {
+    if (!case_directory.holds("home")) return std::nullopt;
+    auto home = case_directory.directory().child("home", false);
     if (const auto* error = std::get_if<platform::OsError>(&home)) {
         if (error->code() == ENOENT) return std::nullopt;
-        runner::fail("could not copy " + (directory / "home").string() + ": " +
+        runner::fail("could not copy " + (case_directory.path() / "home").string() + ": " +
                          (error->code() == ELOOP ? "it is a symbolic link, which is not followed"
                                                  : error->describe()),
                      where);
@@ -201,6 +202,12 @@ public:
     // What shows the difference, after an empty line.
     void explain(const std::string& text) { explanations_ += "\n" + text; }
 
+    // The expected file `name`, or nothing when there is none.
+    std::optional<std::string> read(std::string_view name) const {
+        const platform::Directory* existing = files_.existing();
+        return existing != nullptr ? read_if_present(*existing, name, where_) : std::nullopt;
+    }
+
     void write(std::string_view name, std::string_view bytes) const {
         write_golden_file(files_.directory(where_), name, bytes, where_);
     }
@@ -240,11 +247,10 @@ std::string file_diff(std::string_view label, const fs::path& path, std::string_
            line_diff(expected, actual, runner::colour_in_case_output());
 }
 
-void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& output,
-                     SourcePosition where) {
+void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& output) {
     const fs::path path = judgement.expected() / "exitcode";
     const std::int32_t actual = exit_code_of(output.status);
-    const auto text = read_if_present(path, where);
+    const auto text = judgement.read("exitcode");
     std::optional<std::int32_t> expected;
     if (text) {
         const auto parsed = parse_exit_code(*text);
@@ -270,7 +276,7 @@ void judge_exit_code(Judgement& judgement, const platform::CapturedOutput& outpu
 }
 
 void judge_stream(Judgement& judgement, std::string_view label, std::string_view bytes,
-                  bool cut_off, CaseMasking& masking, SourcePosition where) {
+                  bool cut_off, CaseMasking& masking) {
     const fs::path path = judgement.expected() / label;
     if (cut_off) {
         (void)judgement.takes_update();
@@ -280,7 +286,7 @@ void judge_stream(Judgement& judgement, std::string_view label, std::string_view
         return;
     }
     const std::string actual = masking.apply(bytes);
-    const auto expected = read_if_present(path, where);
+    const auto expected = judgement.read(label);
     if (expected == actual) return;
     if (judgement.takes_update()) return judgement.write(label, actual);
     judgement.explain(file_diff(label, path, expected.value_or(""), actual));
@@ -394,7 +400,7 @@ std::string lines_text(const std::vector<std::string>& texts) {
 // The entries of the home as set up that the runs removed, against `expected/removed`.
 void judge_removed(Judgement& judgement, const HomeChange& change, SourcePosition where) {
     const fs::path path = judgement.expected() / "removed";
-    const auto stored = read_if_present(path, where);
+    const auto stored = judgement.read("removed");
     const std::vector<std::string> listed =
         stored ? parsed_or_fail(parse_lines(*stored), path, where) : std::vector<std::string>{};
     const std::set<std::string> expected(listed.begin(), listed.end());
@@ -445,12 +451,13 @@ void run_data_case(const DataCase& data_case) {
     const SourcePosition where{data_case.source_file, 1, 1};
     if (data_case.problem) runner::fail(*data_case.problem, where);
     const ToolProfile& tool = *data_case.tool;
-    const fs::path directory = data_case.directory;
-    const CaseInput input = read_case_input(directory, where);
-    ExpectedFiles expected(directory, where);
+    const CaseDirectory case_directory(data_case.directory, where);
+    const fs::path& directory = case_directory.path();
+    const CaseInput input = read_case_input(case_directory, where);
+    ExpectedFiles expected(case_directory.directory(), where);
     const auto home = tool.make_home();
     const platform::Directory home_directory = opened(home.path(), where);
-    if (const auto case_home = home_to_copy(directory, where)) {
+    if (const auto case_home = home_to_copy(case_directory, where)) {
         if (const auto error = copy_tree(*case_home, home_directory)) runner::fail(*error, where);
     }
     const Tree before = tree_or_fail(home_directory, &input.ignored, where);
@@ -477,11 +484,11 @@ void run_data_case(const DataCase& data_case) {
         run_step(tool, command, input.runs.back(), placeholders, &input, where);
 
     Judgement judgement(expected, output, where);
-    judge_exit_code(judgement, output, where);
+    judge_exit_code(judgement, output);
     judge_stream(judgement, "stdout", output.standard_output, output.standard_output_cut_off,
-                 masking, where);
+                 masking);
     judge_stream(judgement, "stderr", output.standard_error, output.standard_error_cut_off,
-                 masking, where);
+                 masking);
     const Tree after = tree_or_fail(home_directory, &input.ignored, where);
     const HomeChange change = home_change(before, after);
     judge_changed(judgement, {before, after}, change, input.ignored, masking, where);
