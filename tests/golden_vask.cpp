@@ -123,8 +123,9 @@ CaseHome setup_home() {
     done(::mkdir(settings_dir.c_str(), 0777) == 0 || errno == EEXIST
              ? std::nullopt
              : std::optional(platform::OsError(errno)));
-    done(platform::write_file(settings_dir / "settings.json",
-                              settings_text(forward_slashes(default_tool_path()))));
+    std::string settings = settings_text(forward_slashes(default_tool_path()));
+    done(platform::write_file(settings_dir / "settings.json", settings));
+    home.record_contents({{".zevidi/settings.json", std::move(settings)}});
     return home;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,32 @@ std::string tree_error(std::string_view doing, const std::filesystem::path& path
 std::variant<Tree, std::string> read_tree(const Directory& top, const PathPatterns* ignored) {
     Tree tree;
     if (auto error = TreeReader(tree, ignored).read(top, "")) return std::move(*error);
+    return tree;
+}
+
+Tree tree_of_files(const std::map<std::string, std::string>& files, const PathPatterns* ignored) {
+    const auto kept = [ignored](std::string_view path) {
+        return ignored == nullptr || !ignored->matches(path);
+    };
+    Tree tree;
+    std::set<std::string> directories;
+    for (const auto& [path, bytes] : files) {
+        for (std::size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1)) {
+            directories.insert(path.substr(0, slash));
+        }
+        if (kept(path)) tree.emplace(path, TreeEntry{TreeEntry::Kind::file, bytes});
+    }
+    // A directory sorts before what lies below it: backwards, what a directory holds is settled
+    // before the directory itself, an emptied one included.
+    for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {
+        if (!kept(*directory)) continue;
+        const std::string prefix = *directory + "/";
+        const auto below = tree.lower_bound(prefix);
+        if (below == tree.end() || !below->first.starts_with(prefix)) {
+            tree.emplace(*directory, TreeEntry{TreeEntry::Kind::empty_directory, {}});
+        }
+    }
     return tree;
 }
 

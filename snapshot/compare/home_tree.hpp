@@ -39,6 +39,11 @@ class PathPatterns;
 std::variant<Tree, std::string> read_tree(const platform::Directory& top,
                                           const PathPatterns* ignored = nullptr);
 
+// The tree that read_tree gives of a top directory holding exactly `files` (by relative path, "/"
+// between names, with their bytes) and the directories above them, without reading it.
+Tree tree_of_files(const std::map<std::string, std::string>& files,
+                   const PathPatterns* ignored = nullptr);
+
 // Copies the tree below `from` into `into`: directories and files with their modes, symbolic links
 // as links, over what `into` holds already. An error is one line naming the entry that failed.
 std::optional<std::string> copy_tree(const platform::Directory& from,

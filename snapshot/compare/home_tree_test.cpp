@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "snapshot/compare/path_pattern.hpp"
 #include "snapshot/compare/tree_test_support.hpp"
@@ -41,6 +43,23 @@ TEST(HomeTree, LeavesOutWhatIsIgnoredAndADirectoryLeftWithNothingElseIsEmpty) {
     ASSERT_TRUE(std::holds_alternative<Tree>(read));
     EXPECT_EQ(std::get<Tree>(read), (Tree{{"repo", {Kind::empty_directory, ""}},
                                           {"sub/b.log", {Kind::file, "y"}}}));
+}
+
+TEST(HomeTree, FilesKnownToBeThereGiveTheTreeThatReadingGives) {
+    const std::map<std::string, std::string> files{{".cfg/settings.json", "{}\n"},
+                                                   {".cfg/deep/inner/x.log", "x"},
+                                                   {".cfg/deep/y", "y"},
+                                                   {"top.log", "t"}};
+    const auto top = temp_dir();
+    for (const auto& [path, bytes] : files) write(top.path() / path, bytes);
+    for (const char* patterns : {"", "*.log\n", "**/*.log\n.cfg/deep/y\n", ".cfg/deep\n",
+                                 ".cfg/settings.json\n.cfg/deep\n", ".cfg\n", "**\n"}) {
+        const auto ignored = std::get<PathPatterns>(PathPatterns::parse(patterns));
+        auto read = read_tree(opened(top.path()), &ignored);
+        ASSERT_TRUE(std::holds_alternative<Tree>(read)) << patterns;
+        EXPECT_EQ(tree_of_files(files, &ignored), std::get<Tree>(read)) << patterns;
+    }
+    EXPECT_EQ(tree_of_files(files), tree_at(top.path()));
 }
 
 TEST(HomeTree, ComparisonNamesWhatIsMissingAddedOrDifferentInPathOrder) {

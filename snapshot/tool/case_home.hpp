@@ -4,6 +4,9 @@
 
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "golden/platform/temp_dir.hpp"
 
@@ -21,8 +24,15 @@ public:
 
     const std::filesystem::path& path() const { return directory_.path(); }
 
+    // What the suite wrote as it made the home, when it says so: every file below the home by its
+    // relative path ("/" between names) with its bytes, and nothing else but the directories above
+    // them. Said, it spares a case reading the home back before the tool runs.
+    void record_contents(std::map<std::string, std::string> files) { contents_ = std::move(files); }
+    const std::optional<std::map<std::string, std::string>>& contents() const { return contents_; }
+
 private:
     platform::TempDir directory_;
+    std::optional<std::map<std::string, std::string>> contents_;
     int failures_at_start_ = std::uncaught_exceptions();
 };
 

@@ -457,10 +457,13 @@ void run_data_case(const DataCase& data_case) {
     ExpectedFiles expected(case_directory.directory(), where);
     const auto home = tool.make_home();
     const platform::Directory home_directory = opened(home.path(), where);
-    if (const auto case_home = home_to_copy(case_directory, where)) {
+    const auto case_home = home_to_copy(case_directory, where);
+    if (case_home) {
         if (const auto error = copy_tree(*case_home, home_directory)) runner::fail(*error, where);
     }
-    const Tree before = tree_or_fail(home_directory, &input.ignored, where);
+    const Tree before = !case_home && home.contents()
+                            ? tree_of_files(*home.contents(), &input.ignored)
+                            : tree_or_fail(home_directory, &input.ignored, where);
     const Placeholders placeholders{home.path().string(), settings().project_root.string()};
     CaseMasking masking(
         parsed_or_fail(Masking::create(placeholders.home, placeholders.root, input.redactions),
