@@ -34,8 +34,8 @@ struct Level {
     std::string name;  // in the level above
     dev_t device = 0;
     ino_t inode = 0;
-    FileDescriptor fd;                    // closed while deeper levels are open, to save descriptors
-    std::vector<DirectoryEntry> entries;  // what is left to remove, as listed when the level opened
+    FileDescriptor fd;  // closed while deeper levels are open, to save descriptors
+    std::vector<DirectoryEntry> entries;  // what is left to remove, as listed when it was opened
     bool kept = false;                    // something in it could not be removed
 };
 
@@ -79,7 +79,9 @@ private:
         if (child.device != device_ || (mount_ && mount_id(child.fd.get(), "") != mount_)) {
             // Another file system is mounted here: its contents are not the home's to delete.
             child.fd.reset();
-            if (::unlinkat(top.fd.get(), entry.name.c_str(), AT_REMOVEDIR) != 0) keep(entry.name, errno);
+            if (::unlinkat(top.fd.get(), entry.name.c_str(), AT_REMOVEDIR) != 0) {
+                keep(entry.name, errno);
+            }
             return;
         }
         if (!list(child)) return;
@@ -99,7 +101,8 @@ private:
         if (fd < 0 && errno == EACCES) {
             // Without owner read or search permission it cannot be opened, let alone emptied.
             struct stat status {};
-            if (::fstatat(parent_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+            if (::fstatat(parent_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(status.st_mode)) {
                 ::fchmodat(parent_fd, name, (status.st_mode & 07777) | S_IRWXU, 0);
                 fd = open_directory(parent_fd, name);
             }

@@ -29,7 +29,8 @@ std::size_t default_stack_size() {
 }
 
 void* run_body(void* argument) {
-    const std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
+    const std::unique_ptr<std::function<void()>> body(
+        static_cast<std::function<void()>*>(argument));
     try {
         (*body)();
     } catch (...) {
@@ -73,8 +74,8 @@ StackedThread::StackedThread(ThreadStacks& stacks, std::function<void()> body) {
     pthread_attr_t attributes;
     int error = ::pthread_attr_init(&attributes);
     if (error == 0) {
-        error = ::pthread_attr_setstack(&attributes, static_cast<char*>(stack.mapping) + stacks.page_,
-                                        stacks.size_);
+        void* lowest = static_cast<char*>(stack.mapping) + stacks.page_;
+        error = ::pthread_attr_setstack(&attributes, lowest, stacks.size_);
     }
     auto* argument = new std::function<void()>(std::move(body));
     if (error == 0) error = ::pthread_create(&thread_, &attributes, run_body, argument);
@@ -89,7 +90,9 @@ StackedThread::StackedThread(ThreadStacks& stacks, std::function<void()> body) {
 }
 
 StackedThread::StackedThread(StackedThread&& other) noexcept
-    : thread_(other.thread_), stacks_(std::exchange(other.stacks_, nullptr)), stack_(other.stack_) {}
+    : thread_(other.thread_),
+      stacks_(std::exchange(other.stacks_, nullptr)),
+      stack_(other.stack_) {}
 
 StackedThread& StackedThread::operator=(StackedThread&& other) noexcept {
     if (joinable()) std::terminate();

@@ -48,7 +48,8 @@ std::variant<std::vector<DirectoryEntry>, OsError> list_directory(int fd) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
             const std::string_view name = entry->d_name;
-            if (name != "." && name != "..") entries.push_back({std::string(name), type_of(entry->d_type)});
+            if (name == "." || name == "..") continue;
+            entries.push_back({std::string(name), type_of(entry->d_type)});
         }
     }
 }

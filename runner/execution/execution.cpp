@@ -146,10 +146,11 @@ private:
             return {};
         }
         try {
-            return platform::StackedThread(stacks_, [id, entry, settings = case_settings_, queue = queue_] {
-                platform::set_os_thread_name(entry.name);
-                queue->push({id, run_case(entry, settings, entry.name)});
-            });
+            return platform::StackedThread(
+                stacks_, [id, entry, settings = case_settings_, queue = queue_] {
+                    platform::set_os_thread_name(entry.name);
+                    queue->push({id, run_case(entry, settings, entry.name)});
+                });
         } catch (const std::system_error& error) {
             if (error.code() != std::errc::resource_unavailable_try_again) {
                 fail("failed to spawn thread to run test: " + std::string(error.what()));

@@ -13,6 +13,7 @@ namespace golden {
 namespace {
 
 using platform::Directory;
+using platform::DirectoryEntry;
 using platform::OsError;
 
 // Calls `visit` with each entry of `directory` until one gives an error; a listing that fails is
@@ -24,7 +25,7 @@ std::optional<std::string> for_each_entry(const Directory& directory, std::strin
     if (const auto* error = std::get_if<OsError>(&entries)) {
         return tree_error(doing, directory.path(), *error);
     }
-    for (const platform::DirectoryEntry& entry : std::get<std::vector<platform::DirectoryEntry>>(entries)) {
+    for (const DirectoryEntry& entry : std::get<std::vector<DirectoryEntry>>(entries)) {
         if (auto error = visit(entry)) return error;
     }
     return std::nullopt;
@@ -60,18 +61,18 @@ public:
     TreeReader(Tree& tree, const PathPatterns* ignored) : tree_(tree), ignored_(ignored) {}
 
     std::optional<std::string> read(const Directory& directory, const std::string& prefix) {
-        return for_each_entry(directory, "could not read", [&](const platform::DirectoryEntry& entry) {
+        return for_each_entry(directory, "could not read", [&](const DirectoryEntry& entry) {
             return read_listed(directory, prefix, entry);
         });
     }
 
 private:
-    using Type = platform::DirectoryEntry::Type;
+    using Type = DirectoryEntry::Type;
 
     // The listing's type spares a look at the entry; one that is no longer of that type is looked
     // at as one the listing could not type.
     std::optional<std::string> read_listed(const Directory& directory, const std::string& prefix,
-                                           const platform::DirectoryEntry& listed) {
+                                           const DirectoryEntry& listed) {
         const std::string& name = listed.name;
         const std::string relative = prefix + name;
         if (ignored_ != nullptr && ignored_->matches(relative)) return std::nullopt;
@@ -99,14 +100,18 @@ private:
         return read_looked_at(directory, relative, name);
     }
 
-    std::optional<std::string> read_directory(const Directory& directory, const std::string& relative) {
+    std::optional<std::string> read_directory(const Directory& directory,
+                                              const std::string& relative) {
         const std::size_t before = tree_.size();
         if (auto error = read(directory, relative + "/")) return error;
-        if (tree_.size() == before) tree_.emplace(relative, TreeEntry{TreeEntry::Kind::empty_directory, {}});
+        if (tree_.size() == before) {
+            tree_.emplace(relative, TreeEntry{TreeEntry::Kind::empty_directory, {}});
+        }
         return std::nullopt;
     }
 
-    std::optional<std::string> read_looked_at(const Directory& directory, const std::string& relative,
+    std::optional<std::string> read_looked_at(const Directory& directory,
+                                              const std::string& relative,
                                               const std::string& name) {
         const std::filesystem::path shown = directory.path() / name;
         const auto status = directory.status_of(name);
@@ -245,7 +250,7 @@ Tree tree_of_files(const std::map<std::string, std::string>& files, const PathPa
 }
 
 std::optional<std::string> copy_tree(const Directory& from, const Directory& into) {
-    return for_each_entry(from, "could not copy", [&](const platform::DirectoryEntry& entry) {
+    return for_each_entry(from, "could not copy", [&](const DirectoryEntry& entry) {
         return copy_entry(from, into, entry.name);
     });
 }

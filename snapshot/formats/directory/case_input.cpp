@@ -45,7 +45,7 @@ CaseDirectory::CaseDirectory(const fs::path& path, SourcePosition where)
     if (const auto* error = std::get_if<platform::OsError>(&entries)) {
         runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
     }
-    for (platform::DirectoryEntry& entry : std::get<std::vector<platform::DirectoryEntry>>(entries)) {
+    for (auto& entry : std::get<std::vector<platform::DirectoryEntry>>(entries)) {
         listed_.emplace(std::move(entry.name), entry.type);
     }
 }
