@@ -22,15 +22,15 @@ std::optional<std::string> content_or_fail(std::variant<std::string, platform::R
     return std::move(std::get<std::string>(content));
 }
 
-platform::Directory opened(const fs::path& path, SourcePosition where) {
+}  // namespace
+
+platform::Directory opened_or_fail(const fs::path& path, SourcePosition where) {
     auto directory = platform::Directory::open(path);
     if (const auto* error = std::get_if<platform::OsError>(&directory)) {
         runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
     }
     return std::move(std::get<platform::Directory>(directory));
 }
-
-}  // namespace
 
 std::optional<std::string> read_if_present(const platform::Directory& directory,
                                            std::string_view name, SourcePosition where) {
@@ -40,7 +40,7 @@ std::optional<std::string> read_if_present(const platform::Directory& directory,
 }
 
 CaseDirectory::CaseDirectory(const fs::path& path, SourcePosition where)
-    : directory_(opened(path, where)) {
+    : directory_(opened_or_fail(path, where)) {
     auto entries = directory_.entries();
     if (const auto* error = std::get_if<platform::OsError>(&entries)) {
         runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);

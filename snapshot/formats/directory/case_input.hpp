@@ -19,6 +19,9 @@
 
 namespace golden {
 
+// The directory at `path`, opened; a failure at `where` naming it when it cannot be.
+platform::Directory opened_or_fail(const std::filesystem::path& path, runner::SourcePosition where);
+
 // The content of the file `name` in `directory`, or nothing when it does not exist; any other
 // error fails the case at `where`.
 std::optional<std::string> read_if_present(const platform::Directory& directory,

@@ -106,14 +106,6 @@ platform::CapturedOutput run_step(const ToolProfile& tool, platform::Command com
                          "failed to run " + command_text(tool, arguments), where);
 }
 
-platform::Directory opened(const fs::path& path, SourcePosition where) {
-    auto directory = platform::Directory::open(path);
-    if (const auto* error = std::get_if<platform::OsError>(&directory)) {
-        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
-    }
-    return std::move(std::get<platform::Directory>(directory));
-}
-
 // The case's `home/`, when it has one; a link there is not followed.
 std::optional<platform::Directory> home_to_copy(const CaseDirectory& case_directory,
                                                 SourcePosition where) {
@@ -456,7 +448,7 @@ void run_data_case(const DataCase& data_case) {
     const CaseInput input = read_case_input(case_directory, where);
     ExpectedFiles expected(case_directory.directory(), where);
     const auto home = tool.make_home();
-    const platform::Directory home_directory = opened(home.path(), where);
+    const platform::Directory home_directory = opened_or_fail(home.path(), where);
     const auto case_home = home_to_copy(case_directory, where);
     if (case_home) {
         if (const auto error = copy_tree(*case_home, home_directory)) runner::fail(*error, where);
