@@ -95,7 +95,7 @@ StackedThread::StackedThread(StackedThread&& other) noexcept
       stack_(other.stack_) {}
 
 StackedThread& StackedThread::operator=(StackedThread&& other) noexcept {
-    if (joinable()) std::terminate();
+    if (joinable()) join();
     thread_ = other.thread_;
     stacks_ = std::exchange(other.stacks_, nullptr);
     stack_ = other.stack_;
@@ -103,7 +103,7 @@ StackedThread& StackedThread::operator=(StackedThread&& other) noexcept {
 }
 
 StackedThread::~StackedThread() {
-    if (joinable()) std::terminate();
+    if (joinable()) join();
 }
 
 void StackedThread::join() {

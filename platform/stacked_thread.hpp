@@ -36,9 +36,9 @@ private:
     std::vector<Stack> free_;
 };
 
-// A thread running `body` on a stack from `stacks`, which must outlive its joining. Like
-// std::thread: it must be joined or detached before it goes, and what `body` raises ends the
-// process.
+// A thread running `body` on a stack from `stacks`, which must outlive its joining. One still
+// joinable when it goes, or when another is moved into it, is joined first; what `body` raises
+// ends the process.
 class StackedThread {
 public:
     StackedThread() = default;

@@ -121,17 +121,6 @@ private:
         }
     };
 
-    // A thread that has delivered its result is only ending: it is joined once the next cases have
-    // started, so that its teardown never delays them.
-    struct JoinOnExit {
-        std::vector<platform::StackedThread>& threads;
-        ~JoinOnExit() {
-            for (platform::StackedThread& thread : threads) {
-                if (thread.joinable()) thread.join();
-            }
-        }
-    };
-
     bool reported_ignored(const RegistryEntry& entry) const {
         return entry.ignored || !config_.run_cases;
     }
@@ -176,8 +165,9 @@ private:
     bool run_parallel(const std::vector<RegistryEntry>& cases, std::uint64_t thread_count) {
         std::list<Running> running;
         const AbandonOnExit abandon{running};
-        std::vector<platform::StackedThread> ending;
-        const JoinOnExit join_ending{ending};
+        // A thread that has delivered its result is only ending: it is joined once the next cases
+        // have started, so that its teardown never delays them.
+        platform::StackedThread ending;
         std::uint64_t next = 0;
         while (next < cases.size() || !running.empty()) {
             while (running.size() < thread_count && next < cases.size()) {
@@ -187,8 +177,7 @@ private:
                 running.push_back(Running{next, entry, deadline, start(next, entry)});
                 ++next;
             }
-            for (platform::StackedThread& thread : ending) thread.join();
-            ending.clear();
+            if (ending.joinable()) ending.join();
             std::optional<Clock::time_point> earliest;
             for (const Running& item : running) {
                 if (item.deadline && (!earliest || *item.deadline < *earliest)) {
@@ -207,7 +196,7 @@ private:
             const auto finished = std::find_if(running.begin(), running.end(), [&](const Running& r) {
                 return r.id == completion->id;
             });
-            if (finished->thread.joinable()) ending.push_back(std::move(finished->thread));
+            ending = std::move(finished->thread);
             running.erase(finished);
             if (handle(completion->result)) return true;
         }

@@ -4,12 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
-#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 
+#include "golden/platform/directory.hpp"
 #include "golden/platform/utf8.hpp"
 #include "snapshot/formats/directory/case_requirements.hpp"
 
@@ -17,6 +16,8 @@ namespace golden {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Directory;
+using platform::DirectoryEntry;
 
 bool is_case_name(std::string_view name) {
     return !name.empty() && std::ranges::all_of(name, [](char c) {
@@ -26,11 +27,13 @@ bool is_case_name(std::string_view name) {
 
 // What the entry of the open directory is, following a symbolic link: a directory (0), something
 // else (ENOTDIR) or what kept it from being looked at (a link to nothing, a loop of links).
-int directory_or_error(DIR* directory, const dirent& entry) {
-    if (entry.d_type == DT_DIR) return 0;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return ENOTDIR;
+int directory_or_error(const Directory& directory, const DirectoryEntry& entry) {
+    if (entry.type == DirectoryEntry::Type::directory) return 0;
+    if (entry.type != DirectoryEntry::Type::link && entry.type != DirectoryEntry::Type::unknown) {
+        return ENOTDIR;
+    }
     struct stat info {};
-    if (::fstatat(::dirfd(directory), entry.d_name, &info, 0) != 0) return errno;
+    if (::fstatat(directory.fd(), entry.name.c_str(), &info, 0) != 0) return errno;
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
@@ -83,7 +86,7 @@ struct Found {
 // Marks the case directories that may hold a `requires`. Most hold none, and telling so costs one
 // look each, relative to the open directory; a root may hold thousands, so the processors share
 // the looks. A helper the system refuses leaves its share to the others.
-void look_for_requires(DIR* directory, std::vector<Found>& found) {
+void look_for_requires(const Directory& directory, std::vector<Found>& found) {
     constexpr std::size_t share = 512;
     std::atomic<std::size_t> next_share{0};
     const auto look = [&] {
@@ -93,7 +96,7 @@ void look_for_requires(DIR* directory, std::vector<Found>& found) {
                 if (entry.kind != 0 || !is_case_name(entry.name)) continue;
                 struct stat info {};
                 const std::string relative = entry.name + "/requires";
-                entry.may_require = ::fstatat(::dirfd(directory), relative.c_str(), &info, 0) == 0 ||
+                entry.may_require = ::fstatat(directory.fd(), relative.c_str(), &info, 0) == 0 ||
                                     errno != ENOENT;
             }
         }
@@ -163,35 +166,30 @@ std::variant<SuiteCases, std::string> SuiteCases::discover(runner::Registry comp
                                                            const ToolProfile& tool,
                                                            const fs::path& cases_dir) {
     SuiteCases cases;
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(cases_dir.c_str()), ::closedir);
-    if (!directory) {
-        if (errno == ENOENT) {
-            cases.entries_.assign(compiled.begin(), compiled.end());
-            return cases;
-        }
-        return "could not read the data cases in " + cases_dir.string() + ": " +
-               platform::OsError(errno).describe();
+    const auto unreadable = [&](const platform::OsError& error) {
+        return "could not read the data cases in " + cases_dir.string() + ": " + error.describe();
+    };
+    auto opened = Directory::open(cases_dir);
+    if (const auto* error = std::get_if<platform::OsError>(&opened)) {
+        if (error->code() != ENOENT) return unreadable(*error);
+        cases.entries_.assign(compiled.begin(), compiled.end());
+        return cases;
     }
+    const Directory& directory = std::get<Directory>(opened);
+    auto listed = directory.entries();
+    if (const auto* error = std::get_if<platform::OsError>(&listed)) return unreadable(*error);
     // Names and `requires` only: the rest of a case's files is read when it runs, so that listing
     // many stays quick.
     std::vector<Found> found;
-    for (;;) {
-        // Looking at an entry may leave an error behind; only the listing's own counts here.
-        errno = 0;
-        const dirent* entry = ::readdir(directory.get());
-        if (entry == nullptr) break;
-        const std::string_view name = entry->d_name;
-        if (name.starts_with('.')) continue;
-        found.push_back({std::string(name), directory_or_error(directory.get(), *entry)});
-    }
-    if (errno != 0) {
-        return "could not read the data cases in " + cases_dir.string() + ": " +
-               platform::OsError(errno).describe();
+    for (DirectoryEntry& entry : std::get<std::vector<DirectoryEntry>>(listed)) {
+        if (entry.name.starts_with('.')) continue;
+        const int kind = directory_or_error(directory, entry);
+        found.push_back({std::move(entry.name), kind});
     }
     // Sorted as names, small, before they become cases: case names are the directory names
     // behind one prefix and sort alike, unless a name had to be decoded.
     std::ranges::sort(found, {}, &Found::name);
-    look_for_requires(directory.get(), found);
+    look_for_requires(directory, found);
     const std::string cases_text = cases_dir.string();
     cases.data_cases_.reserve(found.size());
     const char* search_path = std::getenv("PATH");

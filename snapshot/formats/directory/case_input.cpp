@@ -22,12 +22,17 @@ std::optional<std::string> content_or_fail(std::variant<std::string, platform::R
     return std::move(std::get<std::string>(content));
 }
 
+[[noreturn]] void fail_reading(const fs::path& path, const platform::OsError& error,
+                               SourcePosition where) {
+    runner::fail("Failed to read " + path.string() + ": " + error.describe(), where);
+}
+
 }  // namespace
 
 platform::Directory opened_or_fail(const fs::path& path, SourcePosition where) {
     auto directory = platform::Directory::open(path);
     if (const auto* error = std::get_if<platform::OsError>(&directory)) {
-        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
+        fail_reading(path, *error, where);
     }
     return std::move(std::get<platform::Directory>(directory));
 }
@@ -43,7 +48,7 @@ CaseDirectory::CaseDirectory(const fs::path& path, SourcePosition where)
     : directory_(opened_or_fail(path, where)) {
     auto entries = directory_.entries();
     if (const auto* error = std::get_if<platform::OsError>(&entries)) {
-        runner::fail("Failed to read " + path.string() + ": " + error->describe(), where);
+        fail_reading(path, *error, where);
     }
     for (auto& entry : std::get<std::vector<platform::DirectoryEntry>>(entries)) {
         listed_.emplace(std::move(entry.name), entry.type);
