@@ -52,10 +52,13 @@ ThreadStacks::~ThreadStacks() {
 }
 
 ThreadStacks::Stack ThreadStacks::take() {
-    if (!free_.empty()) {
-        const Stack stack = free_.back();
-        free_.pop_back();
-        return stack;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!free_.empty()) {
+            const Stack stack = free_.back();
+            free_.pop_back();
+            return stack;
+        }
     }
     void* mapping =
         ::mmap(nullptr, page_ + size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -67,6 +70,11 @@ ThreadStacks::Stack ThreadStacks::take() {
         raise(error);
     }
     return {mapping};
+}
+
+void ThreadStacks::give_back(Stack stack) {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(stack);
 }
 
 StackedThread::StackedThread(ThreadStacks& stacks, std::function<void()> body) {

@@ -6,13 +6,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <pthread.h>
 #include <vector>
 
 namespace platform {
 
-// The stacks, each of the system's default size for a thread, below a guard page. Used from one
-// thread, the one that starts and joins.
+// The stacks, each of the system's default size for a thread, below a guard page. Threads may be
+// started and joined from any thread.
 class ThreadStacks {
 public:
     ThreadStacks();
@@ -29,10 +30,11 @@ private:
 
     // A free stack, or a new one; throws std::system_error when no memory is left.
     Stack take();
-    void give_back(Stack stack) { free_.push_back(stack); }
+    void give_back(Stack stack);
 
     std::size_t size_;  // of the usable stack, past the guard page
     std::size_t page_;
+    std::mutex mutex_;
     std::vector<Stack> free_;
 };
 

@@ -1,11 +1,8 @@
 #include "runner/execution/execution.hpp"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +11,7 @@
 
 #include "platform/stacked_thread.hpp"
 #include "platform/thread.hpp"
+#include "runner/execution/case_exchange.hpp"
 #include "runner/execution/selection.hpp"
 #include "runner/execution/worker.hpp"
 #include "runner/failure.hpp"
@@ -22,43 +20,6 @@ namespace runner {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Completion {
-    std::uint64_t id = 0;
-    CaseResult result;
-};
-
-// Workers hand their results to the coordinating thread through this queue. It is shared so that
-// workers abandoned by fail-fast can still deliver into it after the run has ended.
-class ResultQueue {
-public:
-    void push(Completion completion) {
-        {
-            const std::lock_guard lock(mutex_);
-            completions_.push_back(std::move(completion));
-        }
-        ready_.notify_one();
-    }
-
-    // The next completion, or nothing when `deadline` passes first.
-    std::optional<Completion> pop(std::optional<Clock::time_point> deadline) {
-        std::unique_lock lock(mutex_);
-        const auto arrived = [this] { return !completions_.empty(); };
-        if (deadline) {
-            if (!ready_.wait_until(lock, *deadline, arrived)) return std::nullopt;
-        } else {
-            ready_.wait(lock, arrived);
-        }
-        Completion completion = std::move(completions_.front());
-        completions_.pop_front();
-        return completion;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Completion> completions_;
-};
 
 bool is_failure(ResultKind kind) {
     return kind == ResultKind::failed || kind == ResultKind::failed_with_message ||
@@ -87,8 +48,9 @@ public:
         state_.arrivals.reserve(state_.total);
         report_.run_start(state_.total, seed);
         const RunOrder order = put_in_run_order(selection, config_.run_benchmarks, seed);
-        const bool stopped = thread_count > 1 ? run_parallel(order.cases, thread_count)
-                                              : run_serial(order.cases);
+        cases_ = &order.cases;
+        exchange_ = std::make_shared<CaseExchange>(order.cases.size());
+        const bool stopped = thread_count > 1 ? run_parallel(thread_count) : run_serial();
         if (!stopped) {
             for (const RegistryEntry& benchmark : order.benchmarks) {
                 report_.case_start(benchmark);
@@ -104,8 +66,7 @@ public:
 
 private:
     struct Running {
-        std::uint64_t id;
-        RegistryEntry entry;
+        std::uint64_t index;
         std::optional<Clock::time_point> deadline;
         platform::StackedThread thread;
     };
@@ -114,7 +75,9 @@ private:
     // runner) are abandoned: their results are never taken and they are not waited for.
     struct AbandonOnExit {
         std::list<Running>& running;
+        CaseExchange& exchange;
         ~AbandonOnExit() {
+            exchange.stop();
             for (Running& item : running) {
                 if (item.thread.joinable()) item.thread.detach();
             }
@@ -125,58 +88,82 @@ private:
         return entry.ignored || !config_.run_cases;
     }
 
-    // Starts the case; its result arrives through the queue.
-    platform::StackedThread start(std::uint64_t id, const RegistryEntry& entry) {
+    // The case's own thread, which delivers its result and, in a parallel run that goes on,
+    // starts the next case. Throws as StackedThread does.
+    platform::StackedThread case_thread(std::uint64_t index) {
+        const RegistryEntry& entry = (*cases_)[index];
+        return platform::StackedThread(
+            stacks_, [index, entry, settings = case_settings_, fail_fast = config_.fail_fast,
+                      exchange = exchange_] {
+                platform::set_os_thread_name(entry.name);
+                CaseResult result = run_case(entry, settings, entry.name);
+                const bool goes_on = !(fail_fast && is_failure(result.kind));
+                exchange->deliver({index, std::move(result), std::nullopt}, goes_on);
+            });
+    }
+
+    // Starts the case at `index` on the coordinating thread's behalf; its result arrives through
+    // the exchange.
+    platform::StackedThread start(std::uint64_t index) {
+        const RegistryEntry& entry = (*cases_)[index];
         if (reported_ignored(entry)) {
             CaseResult ignored;
             ignored.entry = entry;
             ignored.kind = ResultKind::ignored;
-            queue_->push({id, std::move(ignored)});
+            exchange_->deliver({index, std::move(ignored), std::nullopt}, false);
             return {};
         }
         try {
-            return platform::StackedThread(
-                stacks_, [id, entry, settings = case_settings_, queue = queue_] {
-                    platform::set_os_thread_name(entry.name);
-                    queue->push({id, run_case(entry, settings, entry.name)});
-                });
+            return case_thread(index);
         } catch (const std::system_error& error) {
             if (error.code() != std::errc::resource_unavailable_try_again) {
                 fail("failed to spawn thread to run test: " + std::string(error.what()));
             }
             // Out of threads: the coordinating thread runs the case itself, under its name.
-            queue_->push({id, run_case(entry, case_settings_, entry.name)});
+            exchange_->deliver({index, run_case(entry, case_settings_, entry.name), std::nullopt},
+                               false);
             return {};
         }
     }
 
+    // What a finished case's thread may start: a case that runs, on a thread to be had now. Left
+    // to the coordinating thread otherwise, which then meets what refused the thread itself.
+    std::optional<StartedCase> start_as_successor(std::uint64_t index) {
+        if (reported_ignored((*cases_)[index])) return std::nullopt;
+        try {
+            return StartedCase{index, Clock::now(), case_thread(index)};
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+    }
+
     // Returns whether fail-fast stopped the run.
-    bool run_serial(const std::vector<RegistryEntry>& cases) {
-        for (std::uint64_t id = 0; id < cases.size(); ++id) {
-            report_.case_start(cases[id]);
-            platform::StackedThread worker = start(id, cases[id]);
-            Completion completion = *queue_->pop(std::nullopt);
+    bool run_serial() {
+        for (std::uint64_t index = 0; index < cases_->size(); ++index) {
+            report_.case_start((*cases_)[index]);
+            platform::StackedThread worker = start(index);
+            Completion completion = *exchange_->next_completion(std::nullopt);
             if (worker.joinable()) worker.join();
             if (handle(completion.result)) return true;
         }
         return false;
     }
 
-    bool run_parallel(const std::vector<RegistryEntry>& cases, std::uint64_t thread_count) {
+    bool run_parallel(std::uint64_t thread_count) {
         std::list<Running> running;
-        const AbandonOnExit abandon{running};
+        const AbandonOnExit abandon{running, *exchange_};
+        exchange_->hand_over([this](std::uint64_t index) { return start_as_successor(index); });
         // A thread that has delivered its result is only ending: it is joined once the next cases
         // have started, so that its teardown never delays them.
         platform::StackedThread ending;
-        std::uint64_t next = 0;
-        while (next < cases.size() || !running.empty()) {
-            while (running.size() < thread_count && next < cases.size()) {
-                const RegistryEntry& entry = cases[next];
+        for (;;) {
+            const auto taken = exchange_->take_next(thread_count - running.size());
+            for (std::uint64_t index = taken.first; index < taken.last; ++index) {
+                report_.case_start((*cases_)[index]);
                 const auto deadline = Clock::now() + clock_.timeout_notice_after;
-                report_.case_start(entry);
-                running.push_back(Running{next, entry, deadline, start(next, entry)});
-                ++next;
+                running.push_back(Running{index, deadline, start(index)});
             }
+            if (running.empty()) return false;
             if (ending.joinable()) ending.join();
             std::optional<Clock::time_point> earliest;
             for (const Running& item : running) {
@@ -184,23 +171,30 @@ private:
                     earliest = item.deadline;
                 }
             }
-            std::optional<Completion> completion = queue_->pop(earliest);
+            std::optional<Completion> completion = exchange_->next_completion(earliest);
             const Clock::time_point now = Clock::now();
             for (Running& item : running) {
                 if (item.deadline && *item.deadline <= now) {
                     item.deadline.reset();
-                    report_.case_timeout(item.entry);
+                    report_.case_timeout((*cases_)[item.index]);
                 }
             }
             if (!completion) continue;
             const auto finished = std::find_if(running.begin(), running.end(), [&](const Running& r) {
-                return r.id == completion->id;
+                return r.index == completion->index;
             });
             ending = std::move(finished->thread);
             running.erase(finished);
+            // Tracked before the result is handled, so that a run ending there abandons it too.
+            StartedCase* const successor = completion->successor ? &*completion->successor : nullptr;
+            if (successor != nullptr) {
+                running.push_back(Running{successor->index,
+                                          successor->at + clock_.timeout_notice_after,
+                                          std::move(successor->thread)});
+            }
             if (handle(completion->result)) return true;
+            if (successor != nullptr) report_.case_start((*cases_)[successor->index]);
         }
-        return false;
     }
 
     // Reports and counts a result; returns whether fail-fast ends the run here.
@@ -221,7 +215,9 @@ private:
     // Before the threads, which give their stacks back here as they are joined.
     platform::ThreadStacks stacks_;
     RunState state_;
-    std::shared_ptr<ResultQueue> queue_ = std::make_shared<ResultQueue>();
+    const std::vector<RegistryEntry>* cases_ = nullptr;  // in run order
+    // Shared with the case threads, which abandoned cases keep delivering into after the run.
+    std::shared_ptr<CaseExchange> exchange_;
 };
 
 }  // namespace

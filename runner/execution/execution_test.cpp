@@ -221,6 +221,32 @@ TEST(ExecutionParallel, StartsUpToThreadCountAndNeverRunsMore) {
     EXPECT_EQ(outcome.report.final_state.passed, 7u);
 }
 
+// Cases that end as soon as they start, some of them ignored, which leaves their start to the
+// coordinating thread while the threads of the others start the next ones.
+TEST(ExecutionParallel, ReportsStartsInRunOrderWhenCasesEndAsTheyStart) {
+    for (const int ignored_every : {0, 3}) {
+        SCOPED_TRACE("every " + std::to_string(ignored_every) + "th case ignored");
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; ++i) names.push_back("case_" + std::to_string(1000 + i));
+        std::vector<RegistryEntry> registry;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const RegistryEntry entry = entry_of(names[i], passes);
+            registry.push_back(ignored_every != 0 && i % ignored_every == 0 ? ignored(entry) : entry);
+        }
+
+        const RunOutcome outcome = run(registry, 4);
+
+        EXPECT_TRUE(outcome.passed);
+        EXPECT_EQ(outcome.report.names_of(Operation::case_start), names);
+        int started_not_reported = 0;
+        for (const std::string& step : outcome.report.case_sequence()) {
+            started_not_reported += step.starts_with("start ") ? 1 : -1;
+            ASSERT_GE(started_not_reported, 0);
+            ASSERT_LE(started_not_reported, 4);
+        }
+    }
+}
+
 TEST(ExecutionParallel, ReportsResultsInCompletionOrder) {
     gate_open = false;
     gate_passed = 0;
@@ -331,6 +357,48 @@ TEST(ExecutionFailFast, ParallelCountsOnlyResultsHandledUpToTheFirstFailure) {
     EXPECT_EQ(report.final_state.failed, 1u);
     EXPECT_EQ(counted_calls, 0);
     // The abandoned case still runs to its end; let it, so nothing outlives the test.
+    gate_open = true;
+    EXPECT_TRUE(wait_for([] { return gate_passed == 1; }));
+}
+
+// A case that passes once the test lets it, and one that marks its start and waits for a gate.
+std::atomic<bool> may_pass{false};
+void passes_when_allowed() { wait_for([] { return may_pass.load(); }); }
+std::atomic<bool> successor_started{false};
+void marks_start_then_waits_for_gate() {
+    successor_started = true;
+    waits_for_gate();
+}
+
+TEST(ExecutionFailFast, ACaseStartedByAPassingCaseAfterTheStoppingFailureIsAbandoned) {
+    counted_calls = 0;
+    gate_open = false;
+    gate_passed = 0;
+    may_pass = false;
+    successor_started = false;
+    RunConfiguration config;
+    config.fail_fast = true;
+    RecordingReport report;
+    // While the failure is handled, the passing case ends and its thread starts the next case.
+    report.on_result = [](const CaseResult& result) {
+        if (result.entry.name != "a_fails") return;
+        may_pass = true;
+        wait_for([] { return successor_started.load(); });
+    };
+    const std::vector<RegistryEntry> registry = {
+        entry_of("a_fails", fails), entry_of("b_passes", passes_when_allowed),
+        entry_of("c_started_by_b", marks_start_then_waits_for_gate),
+        entry_of("d_never", counts_calls)};
+
+    EXPECT_FALSE(run_selection(config, registry, report, 2));
+
+    EXPECT_TRUE(successor_started);
+    EXPECT_EQ(gate_passed, 0);
+    EXPECT_EQ(report.case_sequence(), (Names{"start a_fails", "start b_passes", "result a_fails"}));
+    EXPECT_EQ(report.final_state.failed, 1u);
+    EXPECT_EQ(counted_calls, 0);
+    // The abandoned case ends on its own, long after its run, and must not take its starter's
+    // delivery down with it.
     gate_open = true;
     EXPECT_TRUE(wait_for([] { return gate_passed == 1; }));
 }
@@ -642,13 +710,16 @@ TEST(ExecutionOutputError, EndsAParallelRunAtOnceWhileOtherCasesStillRun) {
     gate_open = false;
     gate_passed = 0;
     RefusingReport report;
+    // The quick case's thread starts the third case, which is still running when the run ends.
     const std::vector<RegistryEntry> registry = {entry_of("a_waits", waits_for_gate),
-                                                 entry_of("b_quick", passes)};
+                                                 entry_of("b_quick", passes),
+                                                 entry_of("c_waits", waits_for_gate)};
 
     EXPECT_THROW(run_selection(RunConfiguration{}, registry, report, 2), OutputError);
 
+    EXPECT_EQ(gate_passed, 0);
     gate_open = true;
-    EXPECT_TRUE(wait_for([] { return gate_passed == 1; }));
+    EXPECT_TRUE(wait_for([] { return gate_passed == 2; }));
 }
 
 }  // namespace
