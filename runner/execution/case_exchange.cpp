@@ -27,6 +27,7 @@ CaseExchange::Taken CaseExchange::take_next(std::uint64_t most) {
 }
 
 void CaseExchange::deliver(Completion completion, bool goes_on) {
+    bool started_next = false;
     {
         const std::lock_guard lock(mutex_);
         // Started under the lock, so that the successor's own delivery comes after this one.
@@ -35,11 +36,12 @@ void CaseExchange::deliver(Completion completion, bool goes_on) {
             if (completion.successor) {
                 ++next_;
                 ++waiting_successors_;
+                started_next = true;
             }
         }
         completions_.push_back(std::move(completion));
     }
-    delivered_.notify_one();
+    if (!started_next) delivered_.notify_one();
 }
 
 std::optional<Completion> CaseExchange::next_completion(

@@ -1,9 +1,10 @@
 #pragma once
 // Where the threads of cases deliver their results to the coordinating thread. In a parallel run,
 // the thread of a case that lets the run go on also starts the next case itself just before it
-// delivers, so that no case waits for the coordinating thread to wake before it starts; the
-// coordinating thread reports that start when it takes the delivery, after the finished case's
-// result, and so keeps the reports in the order it would have made them.
+// delivers, so that no case waits for the coordinating thread to wake before it starts, and no
+// tool is held up by its waking; the coordinating thread reports that start when it takes the
+// delivery, after the finished case's result, and so keeps the reports in the order it would
+// have made them.
 
 #include <chrono>
 #include <condition_variable>
@@ -54,7 +55,8 @@ public:
     };
     Taken take_next(std::uint64_t most);
 
-    // Delivers a finished case's completion; when `goes_on`, starts the next case first.
+    // Delivers a finished case's completion; when `goes_on`, starts the next case first. A delivery
+    // that started a case wakes nobody: the coordinating thread has nothing to decide on it.
     void deliver(Completion completion, bool goes_on);
     // The next completion, or nothing when `deadline` passes first.
     std::optional<Completion> next_completion(

@@ -165,11 +165,10 @@ private:
             }
             if (running.empty()) return false;
             if (ending.joinable()) ending.join();
-            std::optional<Clock::time_point> earliest;
+            // Deliveries that started the next case wake nobody; they are taken at the latest then.
+            Clock::time_point earliest = Clock::now() + clock_.report_delay;
             for (const Running& item : running) {
-                if (item.deadline && (!earliest || *item.deadline < *earliest)) {
-                    earliest = item.deadline;
-                }
+                if (item.deadline && *item.deadline < earliest) earliest = *item.deadline;
             }
             std::optional<Completion> completion = exchange_->next_completion(earliest);
             const Clock::time_point now = Clock::now();

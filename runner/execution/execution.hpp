@@ -17,6 +17,10 @@ namespace runner {
 struct ExecutionClock {
     // How long a case runs in the parallel style before its timeout notice.
     std::chrono::nanoseconds timeout_notice_after = std::chrono::seconds(60);
+    // How long, at most, a result waits to be reported in the parallel style when its case's thread
+    // has started the next case: such a thread leaves the coordinating thread asleep, since nothing
+    // waits on it, and the results it gathers meanwhile are reported together.
+    std::chrono::nanoseconds report_delay = std::chrono::milliseconds(20);
     // The system clock, read when a shuffle seed is drawn.
     std::function<std::chrono::system_clock::time_point()> system_now = [] {
         return std::chrono::system_clock::now();

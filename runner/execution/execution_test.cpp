@@ -247,6 +247,30 @@ TEST(ExecutionParallel, ReportsStartsInRunOrderWhenCasesEndAsTheyStart) {
     }
 }
 
+// Cases that go on only once the first case's result has been reported.
+std::atomic<bool> first_reported{false};
+void passes_once_first_reported() {
+    if (!wait_for([] { return first_reported.load(); })) fail("the first result was not reported");
+}
+
+TEST(ExecutionParallel, ReportsAResultWhileTheCasesAfterItStillRun) {
+    first_reported = false;
+    RecordingReport report;
+    report.on_result = [](const CaseResult& result) {
+        if (result.entry.name == "a_first") first_reported = true;
+    };
+    // The first case's thread starts the third case, and no case ends until the first result
+    // has been reported: nothing but the coordinating thread itself can bring that report about.
+    const std::vector<RegistryEntry> registry = {entry_of("a_first", passes),
+                                                 entry_of("b_waits", passes_once_first_reported),
+                                                 entry_of("c_waits", passes_once_first_reported)};
+
+    EXPECT_TRUE(run_selection(RunConfiguration{}, registry, report, 2,
+                              ExecutionClock{.report_delay = 1ms}));
+
+    EXPECT_EQ(report.final_state.passed, 3u);
+}
+
 TEST(ExecutionParallel, ReportsResultsInCompletionOrder) {
     gate_open = false;
     gate_passed = 0;
