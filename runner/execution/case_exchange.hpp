@@ -43,7 +43,8 @@ public:
 
     // From now until `stop`, a delivery that lets the run go on starts the next case with `start`.
     void hand_over(Starter start);
-    // No case is started from here on; a started successor not yet taken is let go unwaited.
+    // From now on no delivery starts a case; a successor started but not yet taken is let go
+    // unwaited.
     void stop();
 
     // The next cases, up to `most` of them, now the caller's to start in run order: the indices
