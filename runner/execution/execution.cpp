@@ -21,9 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool is_failure(ResultKind kind) {
-    return kind == ResultKind::failed || kind == ResultKind::failed_with_message ||
-           kind == ResultKind::time_limit_exceeded;
+// Whether a result ends the run under fail-fast.
+bool stops_run(ResultKind kind, bool fail_fast) {
+    return fail_fast && (kind == ResultKind::failed || kind == ResultKind::failed_with_message ||
+                         kind == ResultKind::time_limit_exceeded);
 }
 
 class Run {
@@ -97,7 +98,7 @@ private:
                       exchange = exchange_] {
                 platform::set_os_thread_name(entry.name);
                 CaseResult result = run_case(entry, settings, entry.name);
-                const bool goes_on = !(fail_fast && is_failure(result.kind));
+                const bool goes_on = !stops_run(result.kind, fail_fast);
                 exchange->deliver({index, std::move(result), std::nullopt}, goes_on);
             });
     }
@@ -185,26 +186,26 @@ private:
             ending = std::move(finished->thread);
             running.erase(finished);
             // Tracked before the result is handled, so that a run ending there abandons it too.
-            StartedCase* const successor = completion->successor ? &*completion->successor : nullptr;
-            if (successor != nullptr) {
+            std::optional<StartedCase>& successor = completion->successor;
+            if (successor) {
                 running.push_back(Running{successor->index,
                                           successor->at + clock_.timeout_notice_after,
                                           std::move(successor->thread)});
             }
             if (handle(completion->result)) return true;
-            if (successor != nullptr) report_.case_start((*cases_)[successor->index]);
+            if (successor) report_.case_start((*cases_)[successor->index]);
         }
     }
 
     // Reports and counts a result; returns whether fail-fast ends the run here.
     bool handle(CaseResult& result) {
         report_.case_result(result, state_);
-        const bool stops_run = is_failure(result.kind) && config_.fail_fast;
+        const bool stops = stops_run(result.kind, config_.fail_fast);
         // The output moves on, or goes now when no report reads it at the end: a failure's may be
         // hundreds of megabytes.
         const bool keep_output = report_.reads_output_at_finish(result.kind, state_);
         state_.record(std::move(result), keep_output);
-        return stops_run;
+        return stops;
     }
 
     const RunConfiguration& config_;
